@@ -1,0 +1,34 @@
+// The program's entry point: looks at the first argument and opens the window
+// the user meets first.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/net/http_log.h"
+#include "core/startup.h"
+#include "core/util/log.h"
+
+namespace {
+
+// The windows of these routes are still being built; say which one the user
+// would have met instead of showing an empty window.
+int report_unbuilt(const lumora::StartRoute& route) {
+    using W = lumora::StartRoute::Window;
+    const char* window = route.window == W::video   ? "video description window"
+                         : route.window == W::audio ? "audio transcription window"
+                         : route.window == W::reader ? "reader window"
+                                                     : "launcher";
+    std::string line = std::string("Not available yet: the ") + window;
+    if (!route.file_path.empty()) line += " for " + route.file_path;
+    lumora::log_line(line);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    lumora::net::set_http_log_level(lumora::net::HttpLogLevel::warning);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const lumora::StartRoute route = lumora::route_start(args);
+    return report_unbuilt(route);
+}

@@ -1,0 +1,30 @@
+# Every third-party library the project links, found once.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET libcrypto)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo freetype2)
+pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+pkg_check_modules(ESPEAK REQUIRED IMPORTED_TARGET espeak-ng)
+pkg_check_modules(SPEECHD REQUIRED IMPORTED_TARGET speech-dispatcher)
+pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(HTTPLIB IMPORTED_TARGET cpp-httplib)
+find_package(nlohmann_json 3 REQUIRED)
+find_library(CSV_LIB NAMES csv REQUIRED)
+find_library(JPEG_LIB NAMES jpeg REQUIRED)
+
+# MuPDF's pkg-config file is wrong on Debian 12 (old version, no harfbuzz).
+find_library(MUPDF_LIB NAMES libmupdf.a PATHS /usr/lib REQUIRED)
+find_library(MUPDF_THIRD_LIB NAMES libmupdf-third.a PATHS /usr/lib REQUIRED)
+pkg_check_modules(MUPDF_DEPS REQUIRED IMPORTED_TARGET freetype2 harfbuzz libjpeg libopenjp2 jbig2dec zlib mujs gumbo)
+add_library(mupdf_static INTERFACE)
+target_link_libraries(mupdf_static INTERFACE ${MUPDF_LIB} ${MUPDF_THIRD_LIB} PkgConfig::MUPDF_DEPS m)
+
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base webview)

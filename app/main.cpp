@@ -8,6 +8,8 @@
 #include "core/startup.h"
 #include "core/util/log.h"
 #include "platform/adapters.h"
+#include "ui/gui_app.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -33,5 +35,10 @@ int main(int argc, char** argv) {
     lumora::net::set_http_log_level(lumora::net::HttpLogLevel::warning);
     std::vector<std::string> args(argv + 1, argv + argc);
     const lumora::StartRoute route = lumora::route_start(args);
+    if (route.window == lumora::StartRoute::Window::reader) {
+        return lumora::ui::run_gui(argc, argv, [&route] {
+            lumora::ui::open_reader(nullptr, wxString::FromUTF8(route.file_path.c_str()));
+        });
+    }
     return report_unbuilt(route);
 }

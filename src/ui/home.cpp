@@ -20,6 +20,7 @@
 #include "core/util/log.h"
 #include "ui/accessibility.h"
 #include "ui/exit.h"
+#include "ui/main_window.h"
 #include "ui/settings_dialog.h"
 #include "ui/theme_manager.h"
 
@@ -306,7 +307,7 @@ void HomePage::open_lumora_ai() {
     _tool_not_available("Lumora AI");
 }
 void HomePage::open_reader() {
-    _tool_not_available("Lumora Reader");
+    ui::open_reader(nullptr, wxString());
 }
 void HomePage::open_translate() {
     _tool_not_available("Translator");

@@ -12,6 +12,7 @@
 #include "support/temp_env.h"
 #include "ui/accessibility.h"
 #include "ui/home.h"
+#include "ui/main_window.h"
 #include "ui/settings_dialog.h"
 
 namespace lumora::test {
@@ -90,6 +91,24 @@ TEST_F(HomePageTest, ActivationKeysRunTheToolAndOtherKeysPassOn) {
     other.m_keyCode = 'A';
     home->buttons[5]->GetEventHandler()->ProcessEvent(other);
     EXPECT_TRUE(other.GetSkipped());
+}
+
+TEST_F(HomePageTest, LumoraReaderOpensAReaderOfItsOwn) {
+    open_home();
+    click(home->buttons[3]);
+    ui::Lumora* reader = nullptr;
+    ASSERT_TRUE(wait_until([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if ((reader = dynamic_cast<ui::Lumora*>(w)))
+                return true;
+        return false;
+    }));
+    // Not a child of the launcher: it lives on when the launcher closes.
+    EXPECT_EQ(reader->GetParent(), nullptr);
+    EXPECT_TRUE(reader->IsShown());
+    EXPECT_TRUE(home->IsShown());
+    reader->Destroy();
+    pump_events();
 }
 
 TEST_F(HomePageTest, AltXInEitherCaseOpensTheSettings) {

@@ -4,6 +4,8 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
+#include "core/speech/speech.h"
+#include "core/speech/voice_engine.h"
 #include "core/store/app_manager.h"
 #include "home/modal_watch.h"
 #include "support/gui/gui_test.h"
@@ -13,6 +15,18 @@
 
 namespace lumora::test {
 namespace {
+
+// Two installed voices, whatever the machine has.
+class TwoVoices : public speech::VoiceEngine {
+  public:
+    std::vector<speech::Voice> voices() override {
+        return {{"gmw/en", "English"}, {"inc/hi", "Hindi"}};
+    }
+    void set_voice(const std::string&) override {}
+    void set_rate(int) override {}
+    void say(const std::string&) override {}
+    void stop() override {}
+};
 
 // The dialog is shown without its modal loop, so a test can act on it; it
 // ends by hiding itself with its return code.
@@ -24,9 +38,13 @@ class SettingsDialogTest : public testing::Test {
         pump_events();
         return *dialog;
     }
+    void SetUp() override {
+        speech::set_voice_engine_factory([] { return std::make_unique<TwoVoices>(); });
+    }
     void TearDown() override {
         if (dialog)
             dialog.reset();
+        speech::set_voice_engine_factory(nullptr);
         pump_events();
     }
     static void select(wxComboBox* combo, const wxString& item) {
@@ -78,15 +96,21 @@ TEST_F(SettingsDialogTest, SliderMovedAwayAndBackIsUnchanged) {
 
 TEST_F(SettingsDialogTest, NoStoredVoiceShowsTheFirstVoiceAsUnchanged) {
     auto& d = open();
-    if (d.voice_ids.empty())
-        GTEST_SKIP() << "no offline voices installed";
     EXPECT_TRUE(store->get_settings()["default_voice_id"].is_null());
-    EXPECT_EQ(d.voice_combo->GetSelection(), 0);
+    EXPECT_EQ(d.voice_combo->GetStringSelection(), "English");
     EXPECT_FALSE(d.check_for_changes());
-    if (d.voice_ids.size() > 1) {
-        select(d.voice_combo, wxString::FromUTF8(d.voice_names[1]));
-        EXPECT_TRUE(d.has_unsaved_changes);
-    }
+    select(d.voice_combo, "Hindi");
+    EXPECT_TRUE(d.has_unsaved_changes);
+}
+
+TEST_F(SettingsDialogTest, WithoutVoicesTheVoiceBoxIsEmptyAndNullIsSaved) {
+    speech::set_voice_engine_factory(nullptr);
+    store->save_app_settings({{"default_voice_id", "gmw/en"}});
+    auto& d = open();
+    EXPECT_EQ(d.voice_combo->GetCount(), 0u);
+    MessageBoxRecorder boxes(wxOK);
+    click(&d, wxID_OK);
+    EXPECT_TRUE(store->get_settings()["default_voice_id"].is_null());
 }
 
 TEST_F(SettingsDialogTest, CheckboxesFollowTheirStateInLabelAndAccessibleName) {
@@ -113,6 +137,7 @@ TEST_F(SettingsDialogTest, SaveStoresTheControlsAndEndsWithOk) {
     select(d.theme_combo, "Dark");
     move(d.rate_slider, 120);
     toggle(d.music_toggle);
+    select(d.voice_combo, "Hindi");
     MessageBoxRecorder boxes(wxOK);
     click(&d, wxID_OK);
     ASSERT_EQ(boxes.boxes().size(), 1u);
@@ -125,7 +150,10 @@ TEST_F(SettingsDialogTest, SaveStoresTheControlsAndEndsWithOk) {
     EXPECT_EQ(mine["theme_mode"], "Dark");
     EXPECT_EQ(mine["default_rate"], 120);
     EXPECT_EQ(mine["music_enabled"], false);
-    EXPECT_EQ(mine["default_voice_id"].is_null(), d.voice_ids.empty());
+    EXPECT_EQ(mine["default_voice_id"], "inc/hi");
+    // The offline voice takes the new defaults at once.
+    EXPECT_EQ(speech::default_voice(), "inc/hi");
+    EXPECT_EQ(speech::default_rate(), 120);
 }
 
 TEST_F(SettingsDialogTest, EscapeWithChangesDontSaveThenTheExitQuestion) {
@@ -188,7 +216,7 @@ TEST_F(SettingsDialogTest, ResetClosesWithoutAskingAndReopeningShowsTheDefaults)
     EXPECT_TRUE(again.speaker_toggle->GetValue());
     EXPECT_FALSE(again.music_toggle->GetValue());
     EXPECT_TRUE(again.confirm_exit_toggle->GetValue());
-    EXPECT_EQ(again.voice_combo->GetSelection(), again.voice_ids.empty() ? wxNOT_FOUND : 0);
+    EXPECT_EQ(again.voice_combo->GetSelection(), 0);
     EXPECT_FALSE(again.has_unsaved_changes);
 }
 

@@ -7,7 +7,9 @@
 
 #include "core/store/app_manager.h"
 #include "support/gui/gui_test.h"
+#include "support/gui/recording_screen_reader.h"
 #include "ui/accessibility.h"
+#include "ui/accessible_textctrl.h"
 #include "ui/custom_label.h"
 #include "ui/exit.h"
 #include "ui/loading_dialog.h"
@@ -144,6 +146,33 @@ TEST(Controls, CustomLabelTakesTheFocus) {
     EXPECT_TRUE(label->AcceptsFocusFromKeyboard());
     label->SetFocus();
     EXPECT_TRUE(test::wait_until([&] { return wxWindow::FindFocus() == label; }, 2000));
+}
+
+TEST(Controls, EmptyTextFieldSpeaksItsHintWhenReached) {
+    test::ScopedRecordingScreenReader reader;
+    Probe probe;
+    auto* panel = new wxPanel(probe.frame);
+    auto* other = new wxTextCtrl(panel, wxID_ANY, "");
+    auto* field = new ui::AccessibleTextCtrl(panel, "Enter a word");
+    auto* multi = new ui::MultiAccessibleTextCtrl(panel, "Ask a question");
+    EXPECT_TRUE(multi->IsMultiLine());
+    EXPECT_FALSE(field->IsMultiLine());
+    EXPECT_EQ(field->GetHint(), "Enter a word");
+    for (wxTextCtrl* target : {static_cast<wxTextCtrl*>(field), static_cast<wxTextCtrl*>(multi)}) {
+        reader->clear();
+        other->SetFocus();
+        test::pump_for(20);
+        target->SetFocus();
+        ASSERT_TRUE(test::wait_until([&] { return !reader->spoken().empty(); }, 2000));
+        EXPECT_EQ(reader->last(), target == field ? "Enter a word" : "Ask a question");
+    }
+    field->ChangeValue("word");
+    other->SetFocus();
+    test::pump_for(20);
+    reader->clear();
+    field->SetFocus();
+    test::pump_for(50);
+    EXPECT_TRUE(reader->spoken().empty());
 }
 
 TEST(Themes, WindowColoursReachDirectChildrenOnly) {

@@ -26,10 +26,11 @@ class HomePageTest : public testing::Test {
     // Settings live in this test's own store.
     static void store(const Json& settings) { AppManager().save_app_settings(settings); }
     ui::HomePage* open_home() {
-        // The pointer rests off the buttons, so no button shows its hover colours.
-        wxUIActionSimulator().MouseMove(0, 0);
         home = new ui::HomePage();
         EXPECT_TRUE(wait_until([&] { return wxWindow::FindFocus() == home->buttons.front(); }));
+        // The pointer rests on the header, so no button shows its hover colours.
+        wxUIActionSimulator().MouseMove(home->GetScreenPosition() + wxPoint(5, 5));
+        pump_for(50);
         return home;
     }
     void TearDown() override {

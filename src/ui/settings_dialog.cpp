@@ -59,7 +59,8 @@ std::string selected_text(wxComboBox* combo) {
 SettingsDialog::SettingsDialog(wxWindow* parent, AppManager* app_manager)
     : wxDialog(parent, wxID_ANY, "Settings", wxDefaultPosition, wxSize(800, 600)),
       app_manager(app_manager) {
-    for (const auto& voice : speech::get_available_voices()) {
+    voices = speech::get_available_voices();
+    for (const auto& voice : voices) {
         voice_ids.push_back(voice.id);
         voice_names.push_back(voice.name);
     }

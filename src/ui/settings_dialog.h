@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/settings/language_choices.h"
+#include "core/speech/voice_engine.h"
 #include "core/store/json_text.h"
 
 class wxCheckBox;
@@ -61,6 +62,8 @@ class SettingsDialog : public wxDialog {
     bool ProcessEvent(wxEvent& event) override;
 
     AppManager* app_manager;
+    // The offline voices, listed once when the dialog opens.
+    std::vector<speech::Voice> voices;
     std::vector<std::string> voice_names;
     std::vector<std::string> voice_ids;
     Json original_settings;

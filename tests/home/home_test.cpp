@@ -8,6 +8,7 @@
 #include "home/modal_watch.h"
 #include "platform/system_theme.h"
 #include "support/gui/gui_test.h"
+#include "support/gui/recording_screen_reader.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
 #include "ui/accessibility.h"
@@ -78,6 +79,7 @@ TEST_F(HomePageTest, FocusStartsOnTheFirstToolAndTabVisitsEveryButton) {
 TEST_F(HomePageTest, ActivationKeysRunTheToolAndOtherKeysPassOn) {
     open_home();
     LogCapture log;
+    ScopedRecordingScreenReader reader;
     for (int key : {WXK_RETURN, WXK_NUMPAD_ENTER, WXK_SPACE}) {
         wxKeyEvent down(wxEVT_KEY_DOWN);
         down.m_keyCode = key;
@@ -86,12 +88,16 @@ TEST_F(HomePageTest, ActivationKeysRunTheToolAndOtherKeysPassOn) {
         EXPECT_FALSE(down.GetSkipped());
         pump_events();
         EXPECT_TRUE(log.contains("Video Describe is not available yet.")) << key;
+        EXPECT_EQ(reader->last(), "Video Describe is not available yet.") << key;
         log.clear();
+        reader->clear();
     }
     wxKeyEvent other(wxEVT_KEY_DOWN);
     other.m_keyCode = 'A';
     home->buttons[5]->GetEventHandler()->ProcessEvent(other);
     EXPECT_TRUE(other.GetSkipped());
+    pump_events();
+    EXPECT_TRUE(reader->spoken().empty());
 }
 
 TEST_F(HomePageTest, LumoraReaderOpensAReaderOfItsOwn) {

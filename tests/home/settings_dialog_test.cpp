@@ -5,10 +5,12 @@
 #include <wx/stattext.h>
 
 #include "core/speech/speech.h"
+#include "core/speech/sr_speech.h"
 #include "core/speech/voice_engine.h"
 #include "core/store/app_manager.h"
 #include "home/modal_watch.h"
 #include "support/gui/gui_test.h"
+#include "support/gui/recording_screen_reader.h"
 #include "support/temp_env.h"
 #include "ui/accessibility.h"
 #include "ui/settings_dialog.h"
@@ -130,6 +132,11 @@ TEST_F(SettingsDialogTest, CheckboxesFollowTheirStateInLabelAndAccessibleName) {
     EXPECT_TRUE(d.has_unsaved_changes);
     // Only Save stores it: announcements go on meanwhile.
     EXPECT_EQ(store->get_settings()["speaker_enabled"], true);
+    set_app_manager(std::make_shared<AppManager>());
+    ScopedRecordingScreenReader reader;
+    sr_speak("still speaking");
+    EXPECT_EQ(reader->last(), "still speaking");
+    set_app_manager(nullptr);
 }
 
 TEST_F(SettingsDialogTest, SaveStoresTheControlsAndEndsWithOk) {

@@ -35,6 +35,16 @@ void set_accessible_name(wxWindow* window, const wxString& name) {
     }
 }
 
+void exclude_from_focus(wxWindow* window) {
+    if (!window)
+        return;
+    window->DisableFocusFromKeyboard();
+    // GTK keeps its own can-focus flag, set when the empty panel was made.
+    if (auto* widget = static_cast<GtkWidget*>(window->GetHandle())) {
+        gtk_widget_set_can_focus(widget, FALSE);
+    }
+}
+
 wxString get_accessible_name(wxWindow* window) {
     if (!window)
         return {};

@@ -199,6 +199,9 @@ void Lumora::build_ui() {
     bottom_sizer->Add(page_number_label);
     page_number_label->Hide();
     bottom_panel->SetSizer(bottom_sizer);
+    // With its only label hidden the strip would take the focus itself and
+    // be read as a nameless panel.
+    exclude_from_focus(bottom_panel);
     sizer->Add(bottom_panel, 0, wxEXPAND | wxBOTTOM, 6);
 
     panel->SetSizer(sizer);

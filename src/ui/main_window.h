@@ -106,7 +106,8 @@ class Lumora : public wxFrame, public ReaderView {
     void on_online_reading(const std::string& provider, const std::string& voices_file);
     void on_stop_reading(wxCommandEvent* event = nullptr);
 
-    // The OCR used for pictures (the OCR service); replaceable for tests.
+    // The OCR used for pictures (the OCR service); replaceable for tests,
+    // an empty function puts the service back.
     static void set_picture_ocr(OcrFunction ocr);
 
     // --- state

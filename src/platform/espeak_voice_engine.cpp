@@ -240,7 +240,7 @@ class EspeakVoiceEngine : public speech::VoiceEngine {
         {
             std::lock_guard<std::mutex> guard(lock_);
             if (!player_)
-                player_ = create_audio_player();
+                player_ = player_pool().take();
             player = player_.get();
         }
         if (!player)

@@ -73,6 +73,8 @@ class MpvAudioPlayer : public AudioPlayer {
             mpv_set_property_string(mpv_, "audio-buffer", "0.02");
             mpv_set_property_string(mpv_, "ao-null-buffer", "0.02");
             mpv_set_property_string(mpv_, "ao-null-outburst", "64");
+            // Each file opens the output anew: skip probing the missing ones.
+            mpv_set_property_string(mpv_, "ao", "null");
             if (!open_file(path))
                 return false;
         }

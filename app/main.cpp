@@ -15,13 +15,12 @@ namespace {
 // would have met instead of showing an empty window.
 int report_unbuilt(const lumora::StartRoute& route) {
     using W = lumora::StartRoute::Window;
-    const char* window = route.window == W::video    ? "video description window"
-                         : route.window == W::audio  ? "audio transcription window"
+    const char* window = route.window == W::video   ? "video description window"
+                         : route.window == W::audio ? "audio transcription window"
                          : route.window == W::reader ? "reader window"
                                                      : "launcher";
     std::string line = std::string("Not available yet: the ") + window;
-    if (!route.file_path.empty())
-        line += " for " + route.file_path;
+    if (!route.file_path.empty()) line += " for " + route.file_path;
     lumora::log_line(line);
     return 0;
 }

@@ -21,8 +21,7 @@ int report_unbuilt(const lumora::StartRoute& route) {
     const char* window =
         route.window == W::video ? "video description window" : "audio transcription window";
     std::string line = std::string("Not available yet: the ") + window;
-    if (!route.file_path.empty())
-        line += " for " + route.file_path;
+    if (!route.file_path.empty()) line += " for " + route.file_path;
     lumora::log_line(line);
     return 0;
 }

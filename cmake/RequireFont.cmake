@@ -1,0 +1,6 @@
+# cmake -DSOURCE=<font file> -DNAME=<resource name> -P RequireFont.cmake
+# Stops the build with a message that says which package to install.
+if(NOT EXISTS "${SOURCE}")
+  message(FATAL_ERROR "Font missing: ${SOURCE} (needed as fonts/${NAME}). "
+    "Install the packages fonts-noto-core and fonts-dejavu-core (scripts/install-deps).")
+endif()

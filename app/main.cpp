@@ -7,6 +7,7 @@
 #include "core/net/http_log.h"
 #include "core/startup.h"
 #include "core/util/log.h"
+#include "platform/adapters.h"
 
 namespace {
 
@@ -14,12 +15,13 @@ namespace {
 // would have met instead of showing an empty window.
 int report_unbuilt(const lumora::StartRoute& route) {
     using W = lumora::StartRoute::Window;
-    const char* window = route.window == W::video   ? "video description window"
-                         : route.window == W::audio ? "audio transcription window"
+    const char* window = route.window == W::video    ? "video description window"
+                         : route.window == W::audio  ? "audio transcription window"
                          : route.window == W::reader ? "reader window"
                                                      : "launcher";
     std::string line = std::string("Not available yet: the ") + window;
-    if (!route.file_path.empty()) line += " for " + route.file_path;
+    if (!route.file_path.empty())
+        line += " for " + route.file_path;
     lumora::log_line(line);
     return 0;
 }
@@ -27,6 +29,7 @@ int report_unbuilt(const lumora::StartRoute& route) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    lumora::platform::install_adapters();
     lumora::net::set_http_log_level(lumora::net::HttpLogLevel::warning);
     std::vector<std::string> args(argv + 1, argv + argc);
     const lumora::StartRoute route = lumora::route_start(args);

@@ -6,6 +6,7 @@
 
 #include "command.h"
 #include "core/util/log.h"
+#include "platform/adapters.h"
 
 namespace lumora::cli {
 
@@ -27,9 +28,13 @@ void print_help(std::FILE* out) {
 }
 }  // namespace
 
-CommandRegistrar::CommandRegistrar(Command command) { registry().push_back(std::move(command)); }
+CommandRegistrar::CommandRegistrar(Command command) {
+    registry().push_back(std::move(command));
+}
 
-const std::vector<Command>& commands() { return registry(); }
+const std::vector<Command>& commands() {
+    return registry();
+}
 
 int usage_error(const Command& command) {
     std::fprintf(stderr, "usage: lumora-cli %s %s\n", command.name.c_str(), command.usage.c_str());
@@ -44,14 +49,17 @@ int main(int argc, char** argv) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
     });
+    lumora::platform::install_adapters();
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         print_help(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
     }
     const std::string name = argv[1];
     for (const auto& c : commands()) {
-        if (c.name == name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+        if (c.name == name)
+            return c.run(std::vector<std::string>(argv + 2, argv + argc));
     }
-    std::fprintf(stderr, "lumora-cli: unknown command '%s' (see lumora-cli --help)\n", name.c_str());
+    std::fprintf(stderr, "lumora-cli: unknown command '%s' (see lumora-cli --help)\n",
+                 name.c_str());
     return 2;
 }

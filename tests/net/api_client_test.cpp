@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
 #include <fstream>
 
 #include "core/net/document_ai.h"
 #include "service_fixture.h"
 #include "support/log_capture.h"
+#include "support/queue_scheduler.h"
 
 namespace lumora {
 namespace {
@@ -213,36 +212,10 @@ TEST_F(RequestFunctions, RareDeduzurCancelFlag) {
               Json::parse(R"({"status": true, "result": "ok"})"));
 }
 
-// Runs posted work when the test asks for it, like a GUI thread would.
-class QueueScheduler : public Scheduler {
-  public:
-    void post(std::function<void()> fn) override {
-        std::lock_guard<std::mutex> lock(m_);
-        q_.push_back(std::move(fn));
-        cv_.notify_all();
-    }
-    void call_later(int, std::function<void()> fn) override { post(std::move(fn)); }
-    bool run_one(std::chrono::milliseconds within) {
-        std::unique_lock<std::mutex> lock(m_);
-        if (!cv_.wait_for(lock, within, [&] { return !q_.empty(); }))
-            return false;
-        auto fn = std::move(q_.front());
-        q_.pop_front();
-        lock.unlock();
-        fn();
-        return true;
-    }
-
-  private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> q_;
-};
-
 TEST_F(RequestFunctions, FetchDataRoutesOnlyStatus200ToTheCallback) {
     // The scheduler outlives the detached workers: they end before it does
     // because the test waits for each one's posted result.
-    static QueueScheduler gui;
+    static test::QueueScheduler gui;
     struct Case {
         std::string url;
         std::optional<Reply> reply;

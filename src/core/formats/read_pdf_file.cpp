@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/ocr/pdf_page_image.h"
-#include "core/util/text_trim.h"
+#include "core/util/unicode.h"
 
 namespace lumora {
 namespace {
@@ -62,7 +62,7 @@ std::optional<std::string> page_text(fz_context* ctx, fz_document* doc, int inde
     if (ocr) {
         out = perform_ocr_on_page(ctx, page, index + 1);
     } else if (auto text = page_plain_text(ctx, page)) {
-        out = trim_text(*text);
+        out = trim(*text);
     }
     fz_drop_page(ctx, page);
     return out;

@@ -3,7 +3,7 @@
 #include "core/constants.h"
 #include "core/net/failure_text.h"
 #include "core/store/json_text.h"
-#include "core/util/text_trim.h"
+#include "core/util/unicode.h"
 
 namespace lumora {
 namespace {
@@ -50,7 +50,7 @@ std::string call_ocr_api(const std::string& file_bytes, const std::string& file_
             return "No text detected in the image.";
         if (!it->is_string())
             return "OCR failed: Unexpected error while reading response.";
-        const std::string text = trim_text(it->get<std::string>());
+        const std::string text = trim(it->get<std::string>());
         return text.empty() ? "No text detected in the image." : text;
     } catch (...) {
         return call_ocr_texts.other;
@@ -80,7 +80,7 @@ std::string ocr_page_text(const std::optional<std::string>& page_jpeg, const Can
                 return page_ocr_texts.other;
             text = it->get<std::string>();
         }
-        return is_blank_text(text) ? OCR_NO_TEXT : text;
+        return is_blank(text) ? OCR_NO_TEXT : text;
     } catch (...) {
         return page_ocr_texts.other;
     }

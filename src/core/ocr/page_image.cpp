@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "core/file_utils.h"
-#include "core/util/text_trim.h"
+#include "core/util/unicode.h"
 
 namespace lumora {
 namespace {
@@ -36,7 +36,9 @@ constexpr double font_size = 18.0;
 constexpr int padding = 20;
 constexpr int line_gap = 10;
 
-std::vector<std::string> split_lines(const std::string& text) {
+// The drawn lines: the text split at line feeds; an empty text is one empty
+// line.
+std::vector<std::string> drawn_lines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
     for (;;) {
@@ -229,8 +231,7 @@ std::optional<std::string> encode_png(const RgbImage& image) {
 }
 
 std::string text_script(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const char32_t cp = next_code_point(text, i);
+    for (const char32_t cp : to_u32(text)) {
         if (cp >= 0x0900 && cp <= 0x097F)
             return "devanagari";
     }
@@ -259,7 +260,7 @@ std::optional<RgbImage> draw_text_page(const std::string& text, bool minimum_siz
         };
         std::vector<Line> lines;
         double widest = 0, total_height = 0;
-        for (const auto& text_line : split_lines(text)) {
+        for (const auto& text_line : drawn_lines(text)) {
             Line line;
             line.glyphs = font.shape(measure.get(), text_line);
             if (!line.glyphs.empty()) {

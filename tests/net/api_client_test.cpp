@@ -263,3 +263,25 @@ TEST_F(RequestFunctions, FetchDataRoutesOnlyStatus200ToTheCallback) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST(PrepareDocText, CleansTheTextSentWithAQuestion) {
+    struct Case {
+        std::vector<std::string> pages;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{" <?xml version='1.0'\n encoding='utf-8'?>Title\n", "\tepubcheck Epub2 done \u00a0"},
+         "Title check 2 done"},
+        {{"", "", ""}, ""},
+        {{"a\n\n\nb", "c"}, "a b c"},
+        {{"<?xml without end"}, "<?xml without end"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(prepare_doc_text(c.pages), c.expected);
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,8 +1,13 @@
 #include "core/net/document_ai.h"
 
 #include "core/constants.h"
+#include "core/formats/read_pdf_file.h"
+#include "core/formats/readers.h"
 #include "core/net/failure_text.h"
 #include "core/store/json_text.h"
+#include "core/util/unicode.h"
+
+#include <filesystem>
 
 namespace lumora {
 namespace {
@@ -50,6 +55,69 @@ std::string call_document_ai(const std::string& question, const std::string& doc
     } catch (...) {
         return document_ai_texts.other;
     }
+}
+
+std::vector<std::string> read_document_for_questions(const std::string& file_path) {
+    std::string ext = std::filesystem::path(file_path).extension().string();
+    for (auto& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".pdf") {
+        std::vector<std::string> pages;
+        for (auto& [number, text] : read_pdf_file(file_path))
+            pages.push_back(std::move(text));
+        return pages;
+    }
+    if (ext == ".doc" || ext == ".docx")
+        return read_docx_pages(file_path);
+    if (ext == ".pptx")
+        return read_pptx_pages(file_path);
+    if (ext == ".xls" || ext == ".xlsx")
+        return read_xlsx_pages(file_path);
+    if (ext == ".html" || ext == ".htm")
+        return read_html_pages(file_path);
+    if (ext == ".epub")
+        return read_epub_pages(file_path);
+    if (ext == ".txt")
+        return read_txt_pages(file_path);
+    return {"Unsupported file type."};
+}
+
+std::string prepare_doc_text(const std::vector<std::string>& pages) {
+    std::string joined;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            joined += "\n\n";
+        joined += pages[i];
+    }
+    std::string text = trim(joined);
+    for (auto at = text.find("<?xml"); at != std::string::npos; at = text.find("<?xml", at)) {
+        const auto end = text.find("?>", at + 5);
+        if (end == std::string::npos)
+            break;
+        text.erase(at, end + 2 - at);
+    }
+    std::string without_epub;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i + 4 <= text.size() && (text[i] | 0x20) == 'e' && (text[i + 1] | 0x20) == 'p' &&
+            (text[i + 2] | 0x20) == 'u' && (text[i + 3] | 0x20) == 'b') {
+            i += 3;
+            continue;
+        }
+        without_epub += text[i];
+    }
+    std::u32string collapsed;
+    bool in_space = false;
+    for (const char32_t c : to_u32(without_epub)) {
+        if (is_unicode_space(c)) {
+            in_space = true;
+            continue;
+        }
+        if (in_space && !collapsed.empty())
+            collapsed += U' ';
+        in_space = false;
+        collapsed += c;
+    }
+    return to_utf8(collapsed);
 }
 
 }  // namespace lumora

@@ -2,8 +2,10 @@
 
 namespace lumora::platform {
 
-// Installs the machine's adapters behind core's interfaces. Called once at
-// start-up by each program, before any window or command runs. Never throws.
+// Installs the machine's adapters behind core's interfaces (screen reader,
+// offline voice, audio player, office conversion). Called once at start-up by
+// each program, from the main thread, before any window or command runs.
+// Never throws.
 void install_adapters();
 
 }  // namespace lumora::platform

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "command.h"
+#include "core/net/http_log.h"
 #include "core/util/log.h"
 #include "platform/adapters.h"
 
@@ -41,6 +42,8 @@ int usage_error(const Command& command) {
 
 int main(int argc, char** argv) {
     using namespace lumora::cli;
+    // As in the program: the HTTP client prints its details only when asked.
+    lumora::net::set_http_log_level(lumora::net::HttpLogLevel::warning);
     lumora::set_log_sink([](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);

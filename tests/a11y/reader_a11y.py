@@ -142,7 +142,8 @@ def main():
         previous = [b for b in buttons if b.name == "Previous (Alt+P)"]
         check(previous and not previous[0].getState().contains(pyatspi.STATE_SENSITIVE),
               "Previous is not disabled on the first page")
-        missing = [t for t in TOOL_BUTTONS[1:] + ["Search Button"] if t not in reached]
+        wanted = TOOL_BUTTONS[1:] + ["Search Button", "File: three.txt | Page 1 of 3"]
+        missing = [t for t in wanted if t not in reached]
         check(not missing, f"Tab never reached {missing} (reached {sorted(reached)})")
     finally:
         program.terminate()

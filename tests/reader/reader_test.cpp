@@ -211,3 +211,17 @@ TEST_F(ReaderTest, EmptyReaderStartsWithTheLibraryItemDisabledAndFocusInTheText)
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+using test::ReaderTest;
+TEST_F(ReaderTest, ShiftTabFromTheTextReachesTheFileLine) {
+    open(three);
+    reader->text_area->SetFocus();
+    test::pump_for(20);
+    reader->text_area->Navigate(wxNavigationKeyEvent::IsBackward);
+    EXPECT_TRUE(
+        test::wait_until([&] { return wxWindow::FindFocus() == reader->file_name_label; }, 2000));
+}
+}  // namespace
+}  // namespace lumora

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "command.h"
+#include "document_output.h"
 #include "core/document/document_handler.h"
 #include "core/document/text_garble.h"
 #include "core/formats/registry.h"
@@ -13,15 +14,6 @@
 #include "platform/adapters.h"
 
 namespace lumora::cli {
-namespace {
-
-int usage(const char* name) {
-    for (const auto& c : commands()) {
-        if (c.name == name)
-            return usage_error(c);
-    }
-    return 2;
-}
 
 void print_json(const Json& value) {
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -39,18 +31,6 @@ std::unique_ptr<DocumentHandler> open_document(const std::string& path, AppManag
         std::fprintf(stderr, "Failed to open file: %s\n", e.what());
         return nullptr;
     }
-}
-
-// Runs `body` over the opened document of args[0]; exit status 1 when it
-// does not open.
-template <typename Body>
-int with_document(const std::string& path, Body body) {
-    AppManager store;
-    auto document = open_document(path, store);
-    if (!document)
-        return 1;
-    print_json(body(*document));
-    return 0;
 }
 
 Json pages_json(DocumentHandler& d, bool first_only) {
@@ -71,6 +51,28 @@ Json pages_json(DocumentHandler& d, bool first_only) {
     out["pages"] = std::move(pages);
     out["scanned"] = std::move(scanned);
     return out;
+}
+
+namespace {
+
+int usage(const char* name) {
+    for (const auto& c : commands()) {
+        if (c.name == name)
+            return usage_error(c);
+    }
+    return 2;
+}
+
+// Runs `body` over the opened document of args[0]; exit status 1 when it
+// does not open.
+template <typename Body>
+int with_document(const std::string& path, Body body) {
+    AppManager store;
+    auto document = open_document(path, store);
+    if (!document)
+        return 1;
+    print_json(body(*document));
+    return 0;
 }
 
 const CommandRegistrar pages_command({

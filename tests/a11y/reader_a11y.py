@@ -91,6 +91,9 @@ def main():
     if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         print("No display or session bus: skipped (run under dbus-run-session and xvfb-run).")
         return 77
+    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        print("at-spi2-core is not installed: skipped")
+        return 77
     work = tempfile.mkdtemp(prefix="lumora_a11y_")
     doc = os.path.join(work, "three.txt")
     with open(doc, "w", encoding="utf-8") as f:

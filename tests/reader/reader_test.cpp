@@ -201,6 +201,16 @@ TEST_F(ReaderTest, MissingPathEmptiesTheReader) {
     EXPECT_TRUE(spoken().empty());
 }
 
+TEST_F(ReaderTest, DocumentOfNoPagesShowsPageZeroOfZero) {
+    const auto odd = dir.path() / "sheet.xls";
+    std::ofstream(odd) << "old spreadsheet";
+    open(odd);
+    EXPECT_EQ(file_line(), "File: sheet.xls | Page 0 of 0");
+    EXPECT_FALSE(reader->prev_button->IsEnabled());
+    EXPECT_FALSE(reader->next_button->IsEnabled());
+    EXPECT_EQ(spoken(), (std::vector<std::string>{"File opened: sheet.xls, Page 1 of 0"}));
+}
+
 TEST_F(ReaderTest, EmptyReaderStartsWithTheLibraryItemDisabledAndFocusInTheText) {
     open();
     EXPECT_EQ(reader->GetTitle(), "Lumora Reader");

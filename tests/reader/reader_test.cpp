@@ -6,6 +6,7 @@
 
 #include "core/document/document_handler.h"
 #include "reader_fixture.h"
+#include "support/log_capture.h"
 #include "ui/page_ocr.h"
 
 namespace lumora {
@@ -199,6 +200,25 @@ TEST_F(ReaderTest, MissingPathEmptiesTheReader) {
     (*sr).clear();
     test::send_char_hook(reader, 'N', wxMOD_ALT);
     EXPECT_TRUE(spoken().empty());
+}
+
+TEST_F(ReaderTest, UnreadableDocumentIsReportedAndTheReaderEmptied) {
+    open(three);
+    const auto broken = dir.path() / "broken.pdf";
+    std::ofstream(broken) << "this is no PDF at all";
+    test::LogCapture log;
+    test::MessageBoxRecorder boxes;
+    reader->open_file(wxString(broken.string()));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].message, "Failed to open file.");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error");
+    bool logged = false;
+    for (const auto& line : log.lines())
+        logged |= line.rfind("Failed to open file: ", 0) == 0;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(reader->doc_handler, nullptr);
+    EXPECT_EQ(reader->reading_manager, nullptr);
+    EXPECT_EQ(file_line(), "File: No File Selected");
 }
 
 TEST_F(ReaderTest, DocumentOfNoPagesShowsPageZeroOfZero) {

@@ -99,7 +99,10 @@ def main():
     with open(doc, "w", encoding="utf-8") as f:
         f.write("First page.\n===LUMORA_IMAGE_PAGE===\nSecond page.\n"
                 "===LUMORA_IMAGE_PAGE===\nThird page.")
-    env = dict(os.environ, APPDATA=work, HOME=work, GTK_A11Y="atspi")
+    # A socket nobody serves: announcements fall back to the console
+    # instead of spawning a speech server that outlives the test.
+    env = dict(os.environ, APPDATA=work, HOME=work, GTK_A11Y="atspi",
+               SPEECHD_ADDRESS="unix_socket:" + os.path.join(work, "no-speechd.sock"))
     env.pop("NO_AT_BRIDGE", None)
     launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -28,6 +28,18 @@ void ignore_message(void*, const char*) {}
 // A store big enough for fonts and decoded images of a few pages, small
 // enough for the memory budget of a long document.
 constexpr size_t kStoreSize = 64u << 20;
+// Each text-extraction worker keeps only the fonts of the pages it reads.
+constexpr size_t kWorkerStoreSize = 16u << 20;
+
+bool register_handlers(fz_context* ctx) {
+    fz_try(ctx) {
+        fz_register_document_handlers(ctx);
+    }
+    fz_catch(ctx) {
+        return false;
+    }
+    return true;
+}
 
 constexpr int kTextFlags =
     FZ_STEXT_PRESERVE_LIGATURES | FZ_STEXT_PRESERVE_WHITESPACE | FZ_STEXT_MEDIABOX_CLIP;
@@ -195,21 +207,33 @@ std::vector<std::string> MupdfDocument::page_texts(const std::vector<int>& indic
             fz_drop_document(ctx, doc);
         return doc != nullptr;
     };
+    // Workers get contexts of their own rather than clones: clones share the
+    // allocation lock, and text extraction allocates so often that the
+    // workers would mostly wait for each other.
     std::vector<std::thread> threads;
     std::vector<fz_context*> contexts;
     std::vector<char> opened(workers, 0);
-    {
-        std::lock_guard<std::mutex> guard(clone_lock_);
-        for (size_t w = 0; w < workers; ++w)
-            contexts.push_back(fz_clone_context(ctx_));
+    for (size_t w = 0; w < workers; ++w) {
+        fz_context* c = fz_new_context(nullptr, nullptr, kWorkerStoreSize);
+        if (c) {
+            fz_set_warning_callback(c, ignore_message, nullptr);
+            fz_set_error_callback(c, ignore_message, nullptr);
+            if (!register_handlers(c)) {
+                fz_drop_context(c);
+                c = nullptr;
+            }
+        }
+        contexts.push_back(c);
     }
     for (size_t w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] { opened[w] = work(contexts[w]); });
     }
     for (auto& t : threads)
         t.join();
-    for (fz_context* c : contexts)
-        fz_drop_context(c);
+    for (fz_context* c : contexts) {
+        if (c)
+            fz_drop_context(c);
+    }
     if (std::find(opened.begin(), opened.end(), 0) != opened.end()) {
         for (size_t i = 0; i < indices.size(); ++i) {
             if (out[i].empty())

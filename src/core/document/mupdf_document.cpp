@@ -146,24 +146,34 @@ std::string MupdfDocument::page_text(int index) {
     return extract_text(ctx_, doc_, index);
 }
 
-bool MupdfDocument::page_has_images(int index) {
+bool MupdfDocument::page_is_image_only(int index) {
     if (index < 0 || index >= page_count_)
         return false;
     fz_page* page = nullptr;
     fz_stext_page* text = nullptr;
-    bool found = false;
-    fz_var(found);
+    bool has_image = false;
+    bool has_text = false;
+    fz_var(has_image);
+    fz_var(has_text);
     fz_var(page);
     fz_var(text);
     fz_try(ctx_) {
         page = fz_load_page(ctx_, doc_, index);
         fz_stext_options options = {};
-        options.flags = FZ_STEXT_PRESERVE_IMAGES;
+        options.flags = kTextFlags | FZ_STEXT_PRESERVE_IMAGES;
         text = fz_new_stext_page_from_page(ctx_, page, &options);
-        for (fz_stext_block* b = text->first_block; b; b = b->next) {
+        for (fz_stext_block* b = text->first_block; b && !has_text; b = b->next) {
             if (b->type == FZ_STEXT_BLOCK_IMAGE) {
-                found = true;
-                break;
+                has_image = true;
+                continue;
+            }
+            for (fz_stext_line* l = b->u.t.first_line; l && !has_text; l = l->next) {
+                for (fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
+                    if (!is_unicode_space(static_cast<char32_t>(ch->c))) {
+                        has_text = true;
+                        break;
+                    }
+                }
             }
         }
     }
@@ -174,7 +184,7 @@ bool MupdfDocument::page_has_images(int index) {
     fz_catch(ctx_) {
         return false;
     }
-    return found;
+    return has_image && !has_text;
 }
 
 std::vector<std::string> MupdfDocument::page_texts(const std::vector<int>& indices) {

@@ -39,8 +39,9 @@ class MupdfDocument {
     // both ends; "" when the page has no text or cannot be read. Never throws.
     std::string page_text(int index);
 
-    // Whether the page draws at least one image. false when it cannot be read.
-    bool page_has_images(int index);
+    // Whether the page draws at least one image and its plain text is empty
+    // after trimming (one extraction pass). false when it cannot be read.
+    bool page_is_image_only(int index);
 
     // The trimmed plain texts of the given pages, in the given order. Large
     // requests on fixed-layout documents (PDF) are shared among worker

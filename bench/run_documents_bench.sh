@@ -27,13 +27,15 @@ mkdir -p "$APPDATA" "$HOME"
 echo "generating inputs in $work ..." >&2
 /usr/bin/python3 "$root/bench/make_document_inputs.py" "$work/in"
 
-# best of three: elapsed seconds and peak resident kilobytes of one command
+# best of three (one run when it takes over 5 s): elapsed seconds and peak
+# resident kilobytes of one command
 measure() {
     local best="" mem=""
     for _ in 1 2 3; do
-        /usr/bin/time -f "%e %M" -o "$work/t" "$@" >"$work/out" 2>/dev/null
-        read -r secs kb <"$work/t"
+        /usr/bin/time -f "%e %M" -o "$work/t" "$@" >"$work/out" 2>/dev/null || true
+        read -r secs kb < <(tail -n 1 "$work/t")
         if [ -z "$best" ] || awk "BEGIN{exit !($secs < $best)}"; then best=$secs; mem=$kb; fi
+        awk "BEGIN{exit !($secs > 5)}" && break
     done
     echo "$best $mem"
 }

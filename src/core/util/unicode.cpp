@@ -244,8 +244,10 @@ size_t count_words(std::string_view s) {
         const auto b = static_cast<unsigned char>(s[i]);
         // ASCII fast path; everything else goes through the decoder.
         const bool space = b < 0x80 ? is_unicode_space(b) : is_unicode_space(decode_next(s, i));
-        if (b < 0x80) ++i;
-        if (!space && !in_word) ++count;
+        if (b < 0x80)
+            ++i;
+        if (!space && !in_word)
+            ++count;
         in_word = !space;
     }
     return count;

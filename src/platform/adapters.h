@@ -2,9 +2,10 @@
 
 namespace lumora::platform {
 
-// Installs every platform adapter into the core's seams (office conversion,
-// ...). Call once at start-up, before any document is opened or any speech
-// starts, from the main thread. Never throws.
+// Installs the machine's adapters behind core's interfaces (screen reader,
+// offline voice, audio player, office conversion). Called once at start-up by
+// each program, from the main thread, before any window or command runs.
+// Never throws.
 void install_adapters();
 
 }  // namespace lumora::platform

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "command.h"
+#include "document_output.h"
 #include "core/document/document_handler.h"
 #include "core/document/text_garble.h"
 #include "core/formats/registry.h"
@@ -13,15 +14,6 @@
 #include "platform/adapters.h"
 
 namespace lumora::cli {
-namespace {
-
-int usage(const char* name) {
-    for (const auto& c : commands()) {
-        if (c.name == name)
-            return usage_error(c);
-    }
-    return 2;
-}
 
 void print_json(const Json& value) {
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -41,28 +33,18 @@ std::unique_ptr<DocumentHandler> open_document(const std::string& path, AppManag
     }
 }
 
-// Runs `body` over the opened document of args[0]; exit status 1 when it
-// does not open.
-template <typename Body>
-int with_document(const std::string& path, Body body) {
-    AppManager store;
-    auto document = open_document(path, store);
-    if (!document)
-        return 1;
-    print_json(body(*document));
-    return 0;
-}
-
 Json pages_json(DocumentHandler& d, bool first_only) {
     Json pages = Json::array();
     Json scanned = Json::array();
     const int last = first_only ? std::min(1, d.total_pages) : d.total_pages;
-    // Loading all pages stores get_page_text of each (PDF pages extracted in
-    // parallel), so the stored texts are what get_page_text returns.
-    if (!first_only)
+    // For PDF and EPUB, loading all pages stores get_page_text of each (PDF
+    // pages extracted in parallel), so the stored texts are what
+    // get_page_text returns; other formats hold their reader's text there.
+    const bool preloaded = !first_only && d.doc;
+    if (preloaded)
         d.ensure_all_pages_loaded();
     for (int page = 1; page <= last; ++page) {
-        std::string text = first_only ? d.get_page_text(page) : d.text_content.at(page);
+        std::string text = preloaded ? d.text_content.at(page) : d.get_page_text(page);
         // A page that gave its own text is no scan; only marker pages and
         // pages answered from the OCR caches need the image check.
         const bool may_be_scan =
@@ -78,6 +60,28 @@ Json pages_json(DocumentHandler& d, bool first_only) {
     out["pages"] = std::move(pages);
     out["scanned"] = std::move(scanned);
     return out;
+}
+
+namespace {
+
+int usage(const char* name) {
+    for (const auto& c : commands()) {
+        if (c.name == name)
+            return usage_error(c);
+    }
+    return 2;
+}
+
+// Runs `body` over the opened document of args[0]; exit status 1 when it
+// does not open.
+template <typename Body>
+int with_document(const std::string& path, Body body) {
+    AppManager store;
+    auto document = open_document(path, store);
+    if (!document)
+        return 1;
+    print_json(body(*document));
+    return 0;
 }
 
 const CommandRegistrar pages_command({

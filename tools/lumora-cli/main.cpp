@@ -5,7 +5,9 @@
 #include <iostream>
 
 #include "command.h"
+#include "core/net/http_log.h"
 #include "core/util/log.h"
+#include "platform/adapters.h"
 
 namespace lumora::cli {
 
@@ -40,10 +42,13 @@ int usage_error(const Command& command) {
 
 int main(int argc, char** argv) {
     using namespace lumora::cli;
+    // As in the program: the HTTP client prints its details only when asked.
+    lumora::net::set_http_log_level(lumora::net::HttpLogLevel::warning);
     lumora::set_log_sink([](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
     });
+    lumora::platform::install_adapters();
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         print_help(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;

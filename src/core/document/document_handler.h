@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+#include <optional>
+
 #include "core/document/mupdf_document.h"
+#include "core/ocr/ocr_worker_guard.h"
 #include "core/store/json_text.h"
+#include "core/util/cancel_flag.h"
+#include "core/util/scheduler.h"
 
 namespace lumora {
 
@@ -96,6 +102,52 @@ class DocumentHandler {
     // The garbled-text test that decides OCR (core/document/text_garble.h).
     static bool is_text_garbled(const std::string& text);
 
+    // --- OCR of pages (core/ocr/document_ocr.cpp) ---
+    // Every OCR result, failure texts included, becomes the page's text in
+    // both OCR caches (changed under ocr_cache_lock). Page images: PDF and
+    // EPUB pages rendered by MuPDF at 300 dpi, other pages' text_content
+    // drawn (core/ocr/page_image.h), sent as JPEG.
+
+    using OcrCallback = std::function<void(int page_num, const std::string& text)>;
+    using ScanProgress =
+        std::function<void(int current, int total, const std::string& message)>;
+
+    // OCR of one page on a new detached thread: the page's cache entries are
+    // removed, the page sent (no cancel), the result cached, its line count
+    // set (text_content stays), the cache written to the store and re-read;
+    // then callback(page_num, text) is posted through `scheduler`. A worker
+    // whose document was destroyed meanwhile drops its result. `scheduler`
+    // must outlive the worker (the GUI's lives as long as the program).
+    void perform_ocr_async(int page_num, OcrCallback callback, Scheduler& scheduler);
+
+    // OCR of several pages on the calling (worker) thread: "current" is the
+    // current page, "full" every page, "partial" the inclusive page_range;
+    // any other type, or "partial" without a range, does nothing at all.
+    // Before each page: stop when stop_event is set, else progress_callback(
+    // i, total, "Scanning Page <n> of <total_pages>") and
+    // perform_ocr_for_page. Finished or stopped, the cache is written to the
+    // store and re-read. The document must outlive the call.
+    void run_scan(const std::string& scan_type, const ScanProgress& progress_callback,
+                  const CancelFlag* stop_event,
+                  std::optional<std::pair<int, int>> page_range = std::nullopt);
+
+    // OCR of page page_num_zero_based + 1 with an optional cancel flag (set:
+    // the upload is abandoned, "OCR Error: Scan was cancelled by user."); the
+    // result is cached, counted and replaces the page's text_content. No
+    // store write. Returns the result. Any thread that owns no other OCR of
+    // this page; never throws.
+    std::string perform_ocr_for_page(int page_num_zero_based,
+                                     const CancelFlag* stop_event = nullptr);
+
+    // The font file for a script (core/ocr/page_image.h).
+    static std::string get_font_path(const std::string& script = "latin");
+
+    // The current page as a picture in a new temporary ".png" file: a PDF
+    // page rendered at 200 dpi, or the text_content of a DOCX, PPTX, XLSX,
+    // TXT, HTML, HTM or EPUB page drawn without minimum sizes. nullopt for
+    // other formats or on failure. The caller owns the file. Never throws.
+    std::optional<std::string> get_current_page_as_image_path();
+
     std::string file_path;
     std::string file_name;  // base name of file_path
     std::string file_hash;  // Sessions_id: SHA-256 hex of the file's bytes
@@ -120,11 +172,25 @@ class DocumentHandler {
     bool is_ocr_temp = false;
 
   private:
+    // The page image for OCR (JPEG), nullopt when it cannot be made.
+    std::optional<std::string> _make_page_image(int page_num);
+    std::string _get_raw_ocr_text(int page_num, const CancelFlag* cancel);
+    // Before a page's OCR: its entries leave both caches. After it: the
+    // result goes into both caches and sets the line count.
+    void _begin_page_ocr(int page_num);
+    void _finish_page_ocr(int page_num, const std::string& text);
+    // Writes ocr_cache to the store and replaces it with the store's copy.
+    void _save_ocr_cache();
+
     void load_document();
     // get_page_text with the page's raw text already extracted (nullptr:
     // extract it when needed).
     std::string page_text_from(int page_num, const std::string* raw);
     std::string joined_text();
+
+    // Last member, so destroyed first: keeps detached OCR workers off a
+    // document that is going away.
+    OcrWorkerGuard ocr_workers_;
 };
 
 // The number of non-blank lines of a text (a page's line count).

@@ -140,6 +140,12 @@ MupdfDocument::~MupdfDocument() {
     fz_drop_context(ctx_);
 }
 
+fz_document* MupdfDocument::open_handle(fz_context* ctx) const {
+    bool reflowable = false;
+    std::string error;
+    return ctx ? open_document(ctx, path_, reflowable, error) : nullptr;
+}
+
 std::string MupdfDocument::page_text(int index) {
     if (index < 0 || index >= page_count_)
         return {};

@@ -55,6 +55,10 @@ class MupdfDocument {
     fz_document* handle() const { return doc_; }
     // Held while cloning context() from another thread.
     std::mutex& context_lock() { return clone_lock_; }
+    // A handle of its own on the same file for a cloned context (another
+    // thread's), laid out like this one; nullptr on failure. The caller
+    // drops it with fz_drop_document. Never throws.
+    fz_document* open_handle(fz_context* ctx) const;
 
   private:
     std::string path_;

@@ -118,5 +118,28 @@ TEST(Corpus, EveryFileOpensThroughLumoraCliPages) {
     EXPECT_GT(files, 0u);
 }
 
+TEST(Cli, PagesPrintsWhatGetPageTextReturns) {
+    const char* build = std::getenv("LUMORA_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const std::string cli = (fs::path(build) / "bin" / "lumora-cli").string();
+    test::TempAppData appdata;
+    test::TempDir scratch;
+    const auto txt = scratch.path() / "two.txt";
+    std::ofstream(txt) << "plain words\n===LUMORA_IMAGE_PAGE===\n...............\n";
+    const CliRun run =
+        run_cli(cli, {"pages", txt.string()}, scratch.path(), std::chrono::seconds(30));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto json = parse_json_text(run.out);
+    ASSERT_TRUE(json);
+    EXPECT_EQ((*json)["total_pages"], 2);
+    EXPECT_EQ((*json)["pages"], Json::array({"plain words", "LUMORA_OCR_OPERATION_REQUIRED"}));
+    EXPECT_EQ((*json)["scanned"], Json::array());
+
+    const CliRun missing = run_cli(cli, {"pages", (scratch.path() / "none.txt").string()},
+                                   scratch.path(), std::chrono::seconds(30));
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("Failed to open file: "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lumora

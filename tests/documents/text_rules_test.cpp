@@ -51,6 +51,8 @@ TEST(Garbled, Rules) {
         {"...........", true, "run of 11 dots, any length"},
         {"..........", false, "run of 10 dots"},
         {".....\n......", false, "a line break ends a run"},
+        {"Name" + std::string(20, ' ') + "Page\tTitle" + std::string(12, '\t') + "x", false,
+         "runs of layout spaces and tabs"},
         {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw\u00fb\u00fb", true,
          "51 characters with two U+00FB: signature score above 2.5 percent"},
         {"The quick brown fox jumps over the lazy dog again and again and again.", false,

@@ -50,7 +50,9 @@ bool is_text_garbled(std::string_view utf8) {
     bool long_run = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
-        if (is_line_break(c)) {
+        // A run of spaces is page layout (columns, indents), not garbage:
+        // it would send readable pages to OCR.
+        if (is_line_break(c) || is_unicode_space(c)) {
             run = 0;
         } else {
             run = (i > 0 && c == text[i - 1]) ? run + 1 : 1;

@@ -157,7 +157,13 @@ TEST(Store, SaveWithoutRateOrVoiceHandsTheEngineItsOwnDefaults) {
     store.save_app_settings({{"theme_mode", "Light"}});
     EXPECT_EQ(speech::default_rate(), std::nullopt);
     EXPECT_EQ(speech::default_voice(), std::nullopt);
-    AppManager again;  // construction pushes the stored values again
+    // construction pushes the stored values again, once the commit has run
+    ASSERT_TRUE(eventually([&] {
+        return rows(appdata.store_file(),
+                    "SELECT value FROM settings WHERE key = 'theme_mode'") ==
+               std::vector<std::vector<std::string>>{{"\"Light\""}};
+    }));
+    AppManager again;
     EXPECT_EQ(speech::default_rate(), 150);
     EXPECT_EQ(speech::default_voice(), "gmw/en");
 }

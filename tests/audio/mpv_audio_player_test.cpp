@@ -91,7 +91,7 @@ TEST_P(MpvPlayer, PlayPauseResumeSeekAndTheEnd) {
     sleep_s(0.3);
     EXPECT_TRUE(player->is_active());
     EXPECT_TRUE(player->is_paused());
-    EXPECT_NEAR(player->position(), paused_at, 0.02);
+    EXPECT_NEAR(player->position(), paused_at, kTolerance);
 
     started = Clock::now();
     player->resume();

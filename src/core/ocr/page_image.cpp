@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <map>
 #include <memory>
 
 #include "core/file_utils.h"
@@ -50,30 +52,35 @@ std::vector<std::string> drawn_lines(const std::string& text) {
     return lines;
 }
 
-// One glyph's (or, with the built-in font, one line's) coverage, placed
-// relative to the line's origin on its baseline.
+// One glyph's (or, with the built-in font, one line's) coverage; (x, y) is
+// its top left corner relative to its origin on the baseline.
 struct InkMask {
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<unsigned char> coverage;  // width * height, 0 = none
 };
 
+// A mask put at (dx, dy) from the line's origin. The mask belongs to the font.
+struct PlacedMask {
+    const InkMask* mask;
+    int dx, dy;
+};
+
 // A line made ready to draw: its masks and the box of its ink.
 struct MeasuredLine {
-    std::vector<InkMask> masks;
+    std::vector<PlacedMask> masks;
     int left = 0, top = 0, width = 0, height = 0;
 
-    void add(InkMask mask) {
-        if (mask.width <= 0 || mask.height <= 0)
+    void add(const InkMask& m, int dx, int dy) {
+        if (m.width <= 0 || m.height <= 0)
             return;
-        const int right =
-            masks.empty() ? mask.x + mask.width : std::max(left + width, mask.x + mask.width);
-        const int bottom =
-            masks.empty() ? mask.y + mask.height : std::max(top + height, mask.y + mask.height);
-        left = masks.empty() ? mask.x : std::min(left, mask.x);
-        top = masks.empty() ? mask.y : std::min(top, mask.y);
+        const int x0 = dx + m.x, y0 = dy + m.y;
+        const int right = masks.empty() ? x0 + m.width : std::max(left + width, x0 + m.width);
+        const int bottom = masks.empty() ? y0 + m.height : std::max(top + height, y0 + m.height);
+        left = masks.empty() ? x0 : std::min(left, x0);
+        top = masks.empty() ? y0 : std::min(top, y0);
         width = right - left;
         height = bottom - top;
-        masks.push_back(std::move(mask));
+        masks.push_back({&m, dx, dy});
     }
 };
 
@@ -139,28 +146,40 @@ class PageFont {
         const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
         long pen_x = 0, pen_y = 0;  // 26.6 fixed point
         for (unsigned int i = 0; i < n; ++i) {
-            if (FT_Load_Glyph(face_, info[i].codepoint, FT_LOAD_RENDER) == 0) {
-                const FT_GlyphSlot slot = face_->glyph;
-                const FT_Bitmap& bm = slot->bitmap;
-                InkMask mask;
-                mask.x = static_cast<int>((pen_x + pos[i].x_offset + 32) >> 6) + slot->bitmap_left;
-                mask.y = static_cast<int>((pen_y - pos[i].y_offset + 32) >> 6) - slot->bitmap_top;
-                if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                    mask.width = static_cast<int>(bm.width);
-                    mask.height = static_cast<int>(bm.rows);
-                    mask.coverage.resize(static_cast<size_t>(mask.width) * mask.height);
-                    for (int r = 0; r < mask.height; ++r) {
-                        std::copy_n(bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch, mask.width,
-                                    mask.coverage.begin() + static_cast<ptrdiff_t>(r) * mask.width);
-                    }
-                }
-                out.add(std::move(mask));
+            if (const InkMask* mask = glyph(info[i].codepoint)) {
+                out.add(*mask, static_cast<int>((pen_x + pos[i].x_offset + 32) >> 6),
+                        static_cast<int>((pen_y - pos[i].y_offset + 32) >> 6));
             }
             pen_x += pos[i].x_advance;
             pen_y -= pos[i].y_advance;
         }
         hb_buffer_destroy(buf);
         return out;
+    }
+
+    // The glyph's rendered coverage, rendered once per drawing; nullptr when
+    // FreeType cannot render it.
+    const InkMask* glyph(unsigned int id) const {
+        const auto found = glyphs_.find(id);
+        if (found != glyphs_.end())
+            return &found->second;
+        if (FT_Load_Glyph(face_, id, FT_LOAD_RENDER) != 0)
+            return nullptr;
+        const FT_GlyphSlot slot = face_->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        InkMask mask;
+        mask.x = slot->bitmap_left;
+        mask.y = -slot->bitmap_top;
+        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            mask.width = static_cast<int>(bm.width);
+            mask.height = static_cast<int>(bm.rows);
+            mask.coverage.resize(static_cast<size_t>(mask.width) * mask.height);
+            for (int r = 0; r < mask.height; ++r) {
+                std::copy_n(bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch, mask.width,
+                            mask.coverage.begin() + static_cast<ptrdiff_t>(r) * mask.width);
+            }
+        }
+        return &glyphs_.emplace(id, std::move(mask)).first->second;
     }
 
     static void select_builtin(cairo_t* cr) {
@@ -179,7 +198,7 @@ class PageFont {
     }
 
     // The built-in font draws a whole line into one mask.
-    static MeasuredLine measure_builtin(const std::string& line) {
+    MeasuredLine measure_builtin(const std::string& line) const {
         MeasuredLine out;
         std::unique_ptr<cairo_surface_t, SurfaceDeleter> probe(
             cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
@@ -208,17 +227,23 @@ class PageFont {
             std::copy_n(data + static_cast<ptrdiff_t>(r) * stride, mask.width,
                         mask.coverage.begin() + static_cast<ptrdiff_t>(r) * mask.width);
         }
-        out.add(std::move(mask));
+        line_masks_.push_back(std::move(mask));
+        out.add(line_masks_.back(), 0, 0);
         return out;
     }
 
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
     hb_font_t* hb_font_ = nullptr;
+    mutable std::map<unsigned int, InkMask> glyphs_;
+    mutable std::deque<InkMask> line_masks_;
 };
 
 // Black ink of the mask onto the white canvas, the mask's origin at (x, y).
-void paint(RgbImage& canvas, const InkMask& mask, int x, int y) {
+void paint(RgbImage& canvas, const PlacedMask& placed, int x, int y) {
+    const InkMask& mask = *placed.mask;
+    x += placed.dx;
+    y += placed.dy;
     for (int r = 0; r < mask.height; ++r) {
         const int cy = y + mask.y + r;
         if (cy < 0 || cy >= canvas.height)

@@ -86,29 +86,36 @@ const std::vector<speech::Voice>& installed_voices() {
 // makes a fresh engine at every silence().
 class PlayerPool {
   public:
-    std::unique_ptr<AudioPlayer> take() {
+    struct Lease {
+        std::unique_ptr<AudioPlayer> player;
+        unsigned long generation = 0;  // of the factory that made it
+    };
+    Lease take() {
+        const auto generation = audio_player_factory_generation();
         {
             std::lock_guard<std::mutex> guard(lock_);
-            if (!idle_.empty()) {
-                auto player = std::move(idle_.back());
+            while (!idle_.empty()) {
+                Lease lease = std::move(idle_.back());
                 idle_.pop_back();
-                return player;
+                if (lease.generation == generation)
+                    return lease;
             }
         }
-        return create_audio_player();
+        return {create_audio_player(), generation};
     }
-    void give_back(std::unique_ptr<AudioPlayer> player) {
-        if (!player)
+    // Players of a factory that has been replaced since are not kept.
+    void give_back(Lease lease) {
+        if (!lease.player || lease.generation != audio_player_factory_generation())
             return;
         std::lock_guard<std::mutex> guard(lock_);
         if (idle_.size() < kMaxIdle)
-            idle_.push_back(std::move(player));
+            idle_.push_back(std::move(lease));
     }
 
   private:
     static constexpr size_t kMaxIdle = 2;
     std::mutex lock_;
-    std::vector<std::unique_ptr<AudioPlayer>> idle_;
+    std::vector<Lease> idle_;
 };
 
 // Leaked on purpose: no player is torn down while the process exits.
@@ -163,9 +170,9 @@ class EspeakVoiceEngine : public speech::VoiceEngine {
     }
 
     ~EspeakVoiceEngine() override {
-        if (player_)
-            player_->stop();
-        player_pool().give_back(std::move(player_));
+        if (lease_.player)
+            lease_.player->stop();
+        player_pool().give_back(std::move(lease_));
     }
 
     std::vector<speech::Voice> voices() override { return installed_voices(); }
@@ -205,8 +212,8 @@ class EspeakVoiceEngine : public speech::VoiceEngine {
     void stop() override {
         stopped_ = true;
         std::lock_guard<std::mutex> guard(lock_);
-        if (player_)
-            player_->stop();
+        if (lease_.player)
+            lease_.player->stop();
         wake_.notify_all();
     }
 
@@ -239,9 +246,9 @@ class EspeakVoiceEngine : public speech::VoiceEngine {
         AudioPlayer* player = nullptr;
         {
             std::lock_guard<std::mutex> guard(lock_);
-            if (!player_)
-                player_ = create_audio_player();
-            player = player_.get();
+            if (!lease_.player)
+                lease_ = player_pool().take();
+            player = lease_.player.get();
         }
         if (!player)
             throw std::runtime_error("no audio output for the offline voice");
@@ -258,11 +265,11 @@ class EspeakVoiceEngine : public speech::VoiceEngine {
 
     const int sample_rate_;
     std::atomic<bool> stopped_{false};
-    std::mutex lock_;  // guards voice_, rate_, player_
+    std::mutex lock_;  // guards voice_, rate_, lease_
     std::condition_variable wake_;
     std::string voice_;
     int rate_ = espeakRATE_NORMAL;
-    std::unique_ptr<AudioPlayer> player_;
+    PlayerPool::Lease lease_;
 };
 
 }  // namespace

@@ -73,6 +73,8 @@ class MpvAudioPlayer : public AudioPlayer {
             mpv_set_property_string(mpv_, "audio-buffer", "0.02");
             mpv_set_property_string(mpv_, "ao-null-buffer", "0.02");
             mpv_set_property_string(mpv_, "ao-null-outburst", "64");
+            // Each file opens the output anew: skip probing the missing ones.
+            mpv_set_property_string(mpv_, "ao", "null");
             if (!open_file(path))
                 return false;
         }
@@ -126,6 +128,12 @@ class MpvAudioPlayer : public AudioPlayer {
     double duration() override { return loaded_ ? duration_.load() : 0.0; }
 
     bool is_active() override {
+        // A looping sound queues an event at every round; callers poll this,
+        // so it keeps the queue short when nobody else is reading it.
+        if (event_lock_.try_lock()) {
+            drain_events();
+            event_lock_.unlock();
+        }
         if (!active_)
             return false;
         if (read_flag("eof-reached"))

@@ -10,6 +10,7 @@ namespace {
 struct FactorySlot {
     std::mutex lock;
     AudioPlayerFactory factory;
+    unsigned long generation = 0;
 };
 // Leaked on purpose: detached workers may still make players at exit.
 FactorySlot& slot() {
@@ -23,6 +24,12 @@ AudioPlayer::~AudioPlayer() = default;
 void set_audio_player_factory(AudioPlayerFactory factory) {
     std::lock_guard<std::mutex> guard(slot().lock);
     slot().factory = std::move(factory);
+    ++slot().generation;
+}
+
+unsigned long audio_player_factory_generation() {
+    std::lock_guard<std::mutex> guard(slot().lock);
+    return slot().generation;
 }
 
 std::unique_ptr<AudioPlayer> create_audio_player() {

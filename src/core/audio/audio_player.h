@@ -47,6 +47,10 @@ using AudioPlayerFactory = std::function<std::unique_ptr<AudioPlayer>()>;
 // install fakes). An empty function removes it. Thread-safe.
 void set_audio_player_factory(AudioPlayerFactory factory);
 
+// Changes each time a factory is installed, so a holder of idle players can
+// tell whether they came from the factory now in force. Thread-safe.
+unsigned long audio_player_factory_generation();
+
 // A new player from the installed factory, or nullptr (with one log line
 // saying why) when none is installed or the factory cannot make one: the
 // caller then plays no sound. Thread-safe; never throws.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/util/unicode.h"
+
 namespace lumora {
 namespace {
 
@@ -11,37 +13,9 @@ void append_u_escape(std::string& out, unsigned unit) {
     out += buf;
 }
 
-// Decodes one UTF-8 sequence starting at s[i]; advances i. Invalid or
-// truncated sequences give U+FFFD and consume one byte.
-char32_t next_code_point(const std::string& s, size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static const char32_t min_for_len[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += len;
-    return cp;
-}
-
 void write_string(std::string& out, const std::string& s) {
     out += '"';
-    for (size_t i = 0; i < s.size();) {
-        const char32_t cp = next_code_point(s, i);
+    for (const char32_t cp : to_u32(s)) {
         switch (cp) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

@@ -1,0 +1,147 @@
+// The mpv player on sounds made by the test (sox, lame), with no sound card:
+// every position is checked against the clock within 0.1 s.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "platform/mpv_audio_player.h"
+#include "support/temp_env.h"
+
+extern char** environ;
+
+namespace lumora {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+constexpr double kTolerance = 0.1;
+
+bool run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A quiet sine of the given length as WAV, or as MP3 through lame.
+std::string make_sound(const std::filesystem::path& dir, const std::string& kind, double seconds) {
+    const std::string wav = (dir / ("tone_" + std::to_string(seconds) + ".wav")).string();
+    if (!run({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth",
+              std::to_string(seconds), "sine", "440", "vol", "0.2"})) {
+        return "";
+    }
+    if (kind == "wav")
+        return wav;
+    const std::string mp3 = wav.substr(0, wav.size() - 4) + ".mp3";
+    return run({"lame", "--quiet", "-b", "64", wav, mp3}) ? mp3 : "";
+}
+
+void sleep_s(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+class MpvPlayer : public testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        try {
+            player = platform::create_mpv_audio_player();
+        } catch (const std::exception& e) {
+            GTEST_SKIP() << "libmpv cannot be set up: " << e.what();
+        }
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<AudioPlayer> player;
+};
+
+TEST_P(MpvPlayer, PlayPauseResumeSeekAndTheEnd) {
+    const std::string path = make_sound(dir.path(), GetParam(), 2.0);
+    if (path.empty())
+        GTEST_SKIP() << "sox or lame could not make the sound (packages sox, lame)";
+    ASSERT_TRUE(player->load(path));
+    EXPECT_NEAR(player->duration(), 2.0, kTolerance);
+    EXPECT_FALSE(player->is_active());
+
+    player->play();
+    sleep_s(0.5);
+    EXPECT_TRUE(player->is_active());
+    EXPECT_NEAR(player->position(), 0.5, kTolerance);
+
+    player->pause();
+    const double paused_at = player->position();
+    sleep_s(0.3);
+    EXPECT_TRUE(player->is_active());
+    EXPECT_TRUE(player->is_paused());
+    EXPECT_NEAR(player->position(), paused_at, 0.02);
+
+    player->resume();
+    sleep_s(0.3);
+    EXPECT_FALSE(player->is_paused());
+    EXPECT_NEAR(player->position(), paused_at + 0.3, kTolerance);
+
+    player->seek(1.2);
+    EXPECT_NEAR(player->position(), 1.2, kTolerance);
+    const auto from = Clock::now();
+    while (player->is_active() && Clock::now() - from < 3s)
+        std::this_thread::sleep_for(5ms);
+    const double ran = std::chrono::duration<double>(Clock::now() - from).count();
+    EXPECT_FALSE(player->is_active());
+    EXPECT_NEAR(ran, 0.8, kTolerance);
+
+    // After the end, and after stop, play starts from the beginning again.
+    player->play();
+    sleep_s(0.2);
+    EXPECT_NEAR(player->position(), 0.2, kTolerance);
+    player->stop();
+    EXPECT_FALSE(player->is_active());
+    player->play();
+    sleep_s(0.1);
+    EXPECT_NEAR(player->position(), 0.1, kTolerance);
+}
+
+TEST_P(MpvPlayer, ALoopedSoundKeepsPlayingUntilStopped) {
+    const std::string path = make_sound(dir.path(), GetParam(), 0.4);
+    if (path.empty())
+        GTEST_SKIP() << "sox or lame could not make the sound (packages sox, lame)";
+    ASSERT_TRUE(player->load(path));
+    player->set_loop(true);
+    player->play();
+    sleep_s(1.0);  // two and a half rounds
+    EXPECT_TRUE(player->is_active());
+    EXPECT_NEAR(player->position(), 0.2, kTolerance);
+    player->stop();
+    EXPECT_FALSE(player->is_active());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MpvPlayer, testing::Values("wav", "mp3"));
+
+TEST(MpvPlayerFiles, MissingOrUndecodableFilesDoNotLoad) {
+    std::unique_ptr<AudioPlayer> player;
+    try {
+        player = platform::create_mpv_audio_player();
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << "libmpv cannot be set up: " << e.what();
+    }
+    test::TempDir dir;
+    const auto garbage = dir.path() / "notes.mp3";
+    std::ofstream(garbage) << "this is not a sound";
+    EXPECT_FALSE(player->load((dir.path() / "absent.wav").string()));
+    EXPECT_FALSE(player->load(garbage.string()));
+    player->play();
+    EXPECT_FALSE(player->is_active());
+    EXPECT_EQ(player->position(), 0.0);
+}
+
+}  // namespace
+}  // namespace lumora

@@ -59,3 +59,57 @@ TEST_F(ReadPdfFile, UnreadableFileGivesTheErrorPage) {
 
 }  // namespace
 }  // namespace lumora
+
+#include <mupdf/fitz.h>
+
+#include "core/ocr/pdf_page_image.h"
+
+namespace lumora {
+namespace {
+
+// Large pages are drawn in bands on several threads; the picture must be
+// MuPDF's own single-pass rendering, pixel for pixel. (A context without
+// locks cannot be cloned and is drawn in one pass.)
+TEST(PdfPageImage, BandedRenderingMatchesMupdf) {
+    test::TempDir dir;
+    // An A4 page whose text runs from top to bottom, across every band edge.
+    const auto path = (dir.path() / "a4.pdf").string();
+    {
+        cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), 595, 842);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_font_size(cr, 11);
+        for (int y = 20; y < 842; y += 13) {
+            cairo_move_to(cr, 30, y);
+            cairo_show_text(cr, "Every line crosses no band edge or one, gjpqy");
+        }
+        cairo_rectangle(cr, 300, 0, 3, 842);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+    }
+    // Band threads clone the context, which needs MuPDF's locks.
+    static std::mutex locks[FZ_LOCK_MAX];
+    fz_locks_context lock_fns{nullptr, [](void*, int i) { locks[i].lock(); },
+                              [](void*, int i) { locks[i].unlock(); }};
+    fz_context* ctx = fz_new_context(nullptr, &lock_fns, FZ_STORE_DEFAULT);
+    fz_register_document_handlers(ctx);
+    fz_document* doc = fz_open_document(ctx, path.c_str());
+    fz_page* page = fz_load_page(ctx, doc, 0);
+    fz_pixmap* pix = fz_new_pixmap_from_page(ctx, page, fz_scale(300 / 72.0f, 300 / 72.0f),
+                                             fz_device_rgb(ctx), 0);
+    fz_buffer* buf = fz_new_buffer_from_pixmap_as_png(ctx, pix, fz_default_color_params);
+    unsigned char* data = nullptr;
+    const size_t n = fz_buffer_storage(ctx, buf, &data);
+    const std::string expected(reinterpret_cast<char*>(data), n);
+    const auto banded = render_page_png(ctx, page, 300.0f);
+    fz_drop_buffer(ctx, buf);
+    fz_drop_pixmap(ctx, pix);
+    fz_drop_page(ctx, page);
+    fz_drop_document(ctx, doc);
+    fz_drop_context(ctx);
+    ASSERT_TRUE(banded);
+    EXPECT_TRUE(*banded == expected) << "banded rendering differs from MuPDF's";
+}
+
+}  // namespace
+}  // namespace lumora

@@ -210,3 +210,31 @@ TEST_F(DocumentOcr, CurrentPageAsImage) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// The reader keeps showing pages while on-demand OCRs of others finish (a
+// data race here is what ThreadSanitizer builds catch).
+TEST_F(DocumentOcr, PagesReadWhileOnDemandOcrsFinish) {
+    service.reply("/extract.php", ocr_text("from OCR"));
+    DocumentHandler document(make_txt(8), store);
+    test::QueueScheduler gui;
+    for (int page = 1; page <= 8; page += 2) {
+        document.perform_ocr_async(
+            page, [](int, const std::string&) {}, gui);
+    }
+    int delivered = 0;
+    while (delivered < 4) {
+        for (int page = 1; page <= 8; ++page)
+            document.get_page_text(page);
+        if (gui.run_one(1ms))
+            ++delivered;
+    }
+    for (int page = 1; page <= 8; ++page) {
+        EXPECT_EQ(document.get_page_text(page) == "from OCR", page % 2 == 1) << page;
+    }
+}
+
+}  // namespace
+}  // namespace lumora

@@ -243,16 +243,19 @@ class EspeakVoiceEngine : public speech::VoiceEngine {
     }
 
     void play_to_end(const std::string& path) {
-        AudioPlayer* player = nullptr;
-        {
+        if (!lease_.player) {
+            // Opening an audio output may take a while: not under lock_,
+            // which stop() needs. Only this thread replaces the lease.
+            auto lease = player_pool().take();
             std::lock_guard<std::mutex> guard(lock_);
-            if (!lease_.player)
-                lease_ = player_pool().take();
-            player = lease_.player.get();
+            lease_ = std::move(lease);
         }
+        AudioPlayer* player = lease_.player.get();
         if (!player)
             throw std::runtime_error("no audio output for the offline voice");
-        if (!player->load(path))
+        if (stopped_)
+            return;
+        if (!player->load(path) && !stopped_)
             throw std::runtime_error("the synthesised voice could not be played");
         std::unique_lock<std::mutex> guard(lock_);
         if (stopped_)

@@ -60,6 +60,7 @@ class MpvAudioPlayer : public AudioPlayer {
         std::lock_guard<std::mutex> guard(event_lock_);
         loaded_ = false;
         active_ = false;
+        load_cancelled_ = false;
         set_flag("pause", true);
         if (!open_file(path))
             return false;
@@ -105,6 +106,10 @@ class MpvAudioPlayer : public AudioPlayer {
     }
 
     void stop() override {
+        // A load in progress on another thread gives up at once: a voice
+        // that is cut must not wait for its sound to open.
+        load_cancelled_ = true;
+        mpv_wakeup(mpv_);
         if (!loaded_)
             return;
         set_flag("pause", true);
@@ -159,7 +164,7 @@ class MpvAudioPlayer : public AudioPlayer {
             return false;
         bool started = false, file_loaded = false;
         const auto deadline = Clock::now() + kLoadTimeout;
-        while (Clock::now() < deadline) {
+        while (Clock::now() < deadline && !load_cancelled_) {
             const mpv_event* ev = mpv_wait_event(mpv_, seconds_until(deadline));
             if (ev->event_id == MPV_EVENT_START_FILE)
                 started = true;
@@ -224,6 +229,7 @@ class MpvAudioPlayer : public AudioPlayer {
     std::atomic<bool> loaded_{false};
     std::atomic<bool> active_{false};
     std::atomic<bool> at_start_{false};
+    std::atomic<bool> load_cancelled_{false};
     bool null_output_tuned_ = false;  // guarded by event_lock_
     std::atomic<double> duration_{0.0};
 };

@@ -14,6 +14,10 @@ class CustomLabel : public wxStaticText {
 
     bool AcceptsFocus() const override { return true; }
     bool AcceptsFocusFromKeyboard() const override { return true; }
+    void SetLabel(const wxString& label) override;
+
+  private:
+    void join_focus_chain();
 };
 
 }  // namespace lumora::ui

@@ -2,11 +2,14 @@
 
 #include <wx/sizer.h>
 
+#include "ui/dialogs_module.h"
+
 namespace lumora::ui {
 
 LoadingDialog::LoadingDialog(wxWindow* parent, const wxString& message)
     : wxDialog(parent, wxID_ANY, "Please Wait", wxDefaultPosition, wxSize(300, 150),
                wxDEFAULT_DIALOG_STYLE) {
+    dialogs_module();
     SetMinSize(wxSize(300, 150));
     SetMaxSize(wxSize(300, 150));
     auto* sizer = new wxBoxSizer(wxVERTICAL);

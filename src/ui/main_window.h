@@ -70,6 +70,9 @@ class Lumora : public wxFrame, public ReaderView {
 
     // --- opening files
     void on_open(wxCommandEvent* event = nullptr);
+    // What the Open dialog returned: one path opens, several pictures are
+    // read together, any other mix is refused.
+    void _open_selection(const wxArrayString& paths);
     void open_file(const wxString& file_path, bool is_ocr_temp = false);
     void process_multiple_images(const std::vector<wxString>& image_paths);
     void _reset_document_state();

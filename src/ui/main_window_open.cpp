@@ -72,6 +72,10 @@ void Lumora::on_open(wxCommandEvent*) {
         return;
     wxArrayString paths;
     dialog.GetPaths(paths);
+    _open_selection(paths);
+}
+
+void Lumora::_open_selection(const wxArrayString& paths) {
     if (paths.empty())
         return;
     if (paths.size() == 1) {

@@ -1,27 +1,22 @@
 #include "ui/page_ocr.h"
 
-#include <stdexcept>
-
-#include "core/speech/sr_speech.h"
-#include "core/util/log.h"
+#include "core/document/document_handler.h"
+#include "core/ocr/ocr_api.h"
+#include "ui/wx_scheduler.h"
 
 namespace lumora::ui {
 
-// The OCR pipeline is being built on another branch; until it is merged the
-// reader says so instead of pretending to recognise anything.
 PageOcrStarter& page_ocr() {
-    static PageOcrStarter starter = [](DocumentHandler&, int,
-                                       std::function<void(int, const std::string&)>) {
-        log_line("OCR is not available yet.");
-        sr_speak("OCR is not available yet.");
+    static PageOcrStarter starter = [](DocumentHandler& document, int page,
+                                       std::function<void(int, const std::string&)> done) {
+        document.perform_ocr_async(page, std::move(done), gui_scheduler());
     };
     return starter;
 }
 
 OcrFunction default_picture_ocr() {
-    return [](const std::string&, const std::string&) -> std::string {
-        throw std::runtime_error("OCR is not available yet.");
-    };
+    return
+        [](const std::string& bytes, const std::string& name) { return call_ocr_api(bytes, name); };
 }
 
 }  // namespace lumora::ui

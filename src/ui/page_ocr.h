@@ -15,10 +15,11 @@ namespace lumora::ui {
 using PageOcrStarter = std::function<void(DocumentHandler& document, int page,
                                           std::function<void(int, const std::string&)> done)>;
 
-// The reader's page OCR (replaceable for tests). GUI thread.
+// The reader's page OCR: the document's perform_ocr_async, its answer
+// posted to the GUI thread (replaceable for tests). GUI thread.
 PageOcrStarter& page_ocr();
 
-// The OCR service for pictures.
+// The OCR service for pictures (call_ocr_api).
 OcrFunction default_picture_ocr();
 
 }  // namespace lumora::ui

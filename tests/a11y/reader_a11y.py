@@ -91,12 +91,18 @@ def main():
     if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         print("No display or session bus: skipped (run under dbus-run-session and xvfb-run).")
         return 77
+    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        print("at-spi2-core is not installed: skipped")
+        return 77
     work = tempfile.mkdtemp(prefix="lumora_a11y_")
     doc = os.path.join(work, "three.txt")
     with open(doc, "w", encoding="utf-8") as f:
         f.write("First page.\n===LUMORA_IMAGE_PAGE===\nSecond page.\n"
                 "===LUMORA_IMAGE_PAGE===\nThird page.")
-    env = dict(os.environ, APPDATA=work, HOME=work, GTK_A11Y="atspi")
+    # A socket nobody serves: announcements fall back to the console
+    # instead of spawning a speech server that outlives the test.
+    env = dict(os.environ, APPDATA=work, HOME=work, GTK_A11Y="atspi",
+               SPEECHD_ADDRESS="unix_socket:" + os.path.join(work, "no-speechd.sock"))
     env.pop("NO_AT_BRIDGE", None)
     launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -142,7 +148,8 @@ def main():
         previous = [b for b in buttons if b.name == "Previous (Alt+P)"]
         check(previous and not previous[0].getState().contains(pyatspi.STATE_SENSITIVE),
               "Previous is not disabled on the first page")
-        missing = [t for t in TOOL_BUTTONS[1:] + ["Search Button"] if t not in reached]
+        wanted = TOOL_BUTTONS[1:] + ["Search Button", "File: three.txt | Page 1 of 3"]
+        missing = [t for t in wanted if t not in reached]
         check(not missing, f"Tab never reached {missing} (reached {sorted(reached)})")
     finally:
         program.terminate()

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -47,6 +48,10 @@ std::string make_sound(const std::filesystem::path& dir, const std::string& kind
     return run({"lame", "--quiet", "-b", "64", wav, mp3}) ? mp3 : "";
 }
 
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void sleep_s(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
@@ -73,10 +78,13 @@ TEST_P(MpvPlayer, PlayPauseResumeSeekAndTheEnd) {
     EXPECT_NEAR(player->duration(), 2.0, kTolerance);
     EXPECT_FALSE(player->is_active());
 
+    // Positions are compared with the time that really passed, so a busy
+    // machine that oversleeps does not fail the test.
+    auto started = Clock::now();
     player->play();
     sleep_s(0.5);
     EXPECT_TRUE(player->is_active());
-    EXPECT_NEAR(player->position(), 0.5, kTolerance);
+    EXPECT_NEAR(player->position(), seconds_since(started), kTolerance);
 
     player->pause();
     const double paused_at = player->position();
@@ -85,29 +93,29 @@ TEST_P(MpvPlayer, PlayPauseResumeSeekAndTheEnd) {
     EXPECT_TRUE(player->is_paused());
     EXPECT_NEAR(player->position(), paused_at, 0.02);
 
+    started = Clock::now();
     player->resume();
     sleep_s(0.3);
     EXPECT_FALSE(player->is_paused());
-    EXPECT_NEAR(player->position(), paused_at + 0.3, kTolerance);
+    EXPECT_NEAR(player->position(), paused_at + seconds_since(started), kTolerance);
 
     player->seek(1.2);
     EXPECT_NEAR(player->position(), 1.2, kTolerance);
-    const auto from = Clock::now();
-    while (player->is_active() && Clock::now() - from < 3s)
+    started = Clock::now();
+    while (player->is_active() && Clock::now() - started < 3s)
         std::this_thread::sleep_for(5ms);
-    const double ran = std::chrono::duration<double>(Clock::now() - from).count();
     EXPECT_FALSE(player->is_active());
-    EXPECT_NEAR(ran, 0.8, kTolerance);
+    EXPECT_NEAR(seconds_since(started), 0.8, kTolerance);
 
     // After the end, and after stop, play starts from the beginning again.
-    player->play();
-    sleep_s(0.2);
-    EXPECT_NEAR(player->position(), 0.2, kTolerance);
-    player->stop();
-    EXPECT_FALSE(player->is_active());
-    player->play();
-    sleep_s(0.1);
-    EXPECT_NEAR(player->position(), 0.1, kTolerance);
+    for (int round = 0; round < 2; ++round) {
+        started = Clock::now();
+        player->play();
+        sleep_s(0.2);
+        EXPECT_NEAR(player->position(), seconds_since(started), kTolerance) << round;
+        player->stop();
+        EXPECT_FALSE(player->is_active());
+    }
 }
 
 TEST_P(MpvPlayer, ALoopedSoundKeepsPlayingUntilStopped) {
@@ -115,11 +123,16 @@ TEST_P(MpvPlayer, ALoopedSoundKeepsPlayingUntilStopped) {
     if (path.empty())
         GTEST_SKIP() << "sox or lame could not make the sound (packages sox, lame)";
     ASSERT_TRUE(player->load(path));
+    const double length = player->duration();
+    ASSERT_GT(length, 0.3);
     player->set_loop(true);
+    const auto started = Clock::now();
     player->play();
     sleep_s(1.0);  // two and a half rounds
     EXPECT_TRUE(player->is_active());
-    EXPECT_NEAR(player->position(), 0.2, kTolerance);
+    // The distance on the loop's circle, so a reading just after a wrap counts.
+    const double off = std::fmod(player->position() - seconds_since(started) + 10 * length, length);
+    EXPECT_LT(std::min(off, length - off), kTolerance);
     player->stop();
     EXPECT_FALSE(player->is_active());
 }

@@ -93,7 +93,10 @@ def main(program):
     pyatspi.Registry.registerEventListener(
         events.append, "object:property-change:accessible-name", "object:state-changed:checked")
     with tempfile.TemporaryDirectory() as appdata:
-        env = dict(os.environ, APPDATA=appdata)
+        # A socket nobody serves: announcements fall back to the console
+        # instead of spawning a speech server that outlives the test.
+        env = dict(os.environ, APPDATA=appdata,
+                   SPEECHD_ADDRESS="unix_socket:" + os.path.join(appdata, "no-speechd.sock"))
         proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL)
         try:
             run_checks(proc, events)

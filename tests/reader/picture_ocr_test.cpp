@@ -7,6 +7,7 @@
 
 #include "core/document/document_handler.h"
 #include "reader_fixture.h"
+#include "support/fake_audio_player.h"
 
 namespace lumora {
 namespace {
@@ -137,6 +138,98 @@ TEST_F(ReaderTest, OnePictureOpensFromItsTemporaryFile) {
     EXPECT_EQ(text(), "text of My photo 1.jpg");
     EXPECT_EQ((*sr).last(), "File opened: " + name + ", Page 1 of 1");
     EXPECT_FALSE(reader->bookshelf_item->IsEnabled());
+}
+
+TEST_F(ReaderTest, MixedSelectionIsRefusedAndTheDocumentStays) {
+    open(three);
+    const auto png = picture(dir.path(), "a.png");
+    test::MessageBoxRecorder boxes;
+    wxArrayString chosen;
+    chosen.Add(three.string());
+    chosen.Add(png.string());
+    reader->_open_selection(chosen);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].message, "When selecting multiple files, all must be images.");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Invalid Selection");
+    EXPECT_EQ(boxes.boxes()[0].style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(reader->doc_handler->file_name, "three.txt");
+    EXPECT_FALSE(reader->_loading_dialog);
+}
+
+TEST_F(ReaderTest, CancellingOnePictureLeavesTheReaderEmpty) {
+    GatedOcr ocr;
+    open(three);
+    const auto photo = picture(dir.path(), "photo.png");
+    reader->open_file(wxString(photo.string()));
+    ASSERT_TRUE(reader->_loading_dialog);
+    EXPECT_EQ(reader->_loading_dialog->label->GetLabel(), "Performing OCR on image...");
+    EXPECT_EQ(reader->_loading_dialog->progress_bar, nullptr);
+    ASSERT_TRUE(test::wait_until([&] { return ocr.is_waiting(); }));
+    EXPECT_TRUE(test::send_char_hook(reader->_loading_dialog, WXK_ESCAPE));
+    EXPECT_EQ((*sr).last(), "Operation cancelled.");
+    EXPECT_FALSE(reader->_loading_dialog);
+    ocr.release();
+    test::pump_for(200);
+    EXPECT_EQ(reader->doc_handler, nullptr);
+    EXPECT_EQ(file_line(), "File: No File Selected");
+}
+
+TEST_F(ReaderTest, SoundsGoThroughTheAudioPlayerAndFollowTheMusicSetting) {
+    test::FakeAudioOutput audio;
+    AppManager store;
+    store.save_app_settings({{"music_enabled", true}});
+    open(three);
+    test::send_char_hook(reader, 'N', wxMOD_ALT);
+    test::send_char_hook(reader, 'N', wxMOD_ALT);
+    ASSERT_EQ(audio.players().size(), 1u);  // one page-turn player, kept
+    {
+        auto flip = audio.players()[0];
+        std::lock_guard<std::mutex> lock(flip->lock);
+        ASSERT_FALSE(flip->calls.empty());
+        EXPECT_NE(flip->calls[0].find("Lumora_Sounds/page_flip.wav"), std::string::npos);
+        EXPECT_EQ(std::count(flip->calls.begin(), flip->calls.end(), "play"), 2);
+    }
+
+    // Several pictures: the loop sound runs until the window is minimised.
+    GatedOcr ocr;
+    const auto a = picture(dir.path(), "a.png");
+    reader->process_multiple_images({wxString(a.string())});
+    ASSERT_TRUE(test::wait_until([&] { return audio.players().size() == 2; }));
+    auto loop = audio.players()[1];
+    {
+        std::lock_guard<std::mutex> lock(loop->lock);
+        EXPECT_TRUE(loop->loop);
+        EXPECT_TRUE(loop->active);
+        EXPECT_NE(loop->calls[0].find("loading.mp3"), std::string::npos);
+    }
+    wxIconizeEvent minimised(reader->_loading_dialog->GetId(), true);
+    minimised.SetEventObject(reader->_loading_dialog);
+    reader->_loading_dialog->GetEventHandler()->ProcessEvent(minimised);
+    {
+        std::lock_guard<std::mutex> lock(loop->lock);
+        EXPECT_FALSE(loop->active);
+    }
+    EXPECT_FALSE(reader->loading_playback);
+    audio.set_finish_on_play(true);
+    ocr.release();
+    // Success plays the completion sound once, with a player of its own.
+    ASSERT_TRUE(test::wait_until([&] { return audio.players().size() == 3; }));
+    {
+        auto done = audio.players()[2];
+        std::lock_guard<std::mutex> lock(done->lock);
+        EXPECT_NE(done->calls[0].find("done.wav"), std::string::npos);
+    }
+
+    // Music off: no sound at all.
+    store.save_app_settings({{"music_enabled", false}});
+    ASSERT_TRUE(test::wait_until([&] {
+        const Json s = store.get_settings();
+        return s["music_enabled"] == false;
+    }));
+    const size_t before = audio.players().size();
+    reader->open_file(wxString(three.string()));
+    test::send_char_hook(reader, 'N', wxMOD_ALT);
+    EXPECT_EQ(audio.players().size(), before);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/document/document_handler.h"
 #include "reader_fixture.h"
+#include "support/log_capture.h"
 #include "ui/page_ocr.h"
 
 namespace lumora {
@@ -201,6 +202,35 @@ TEST_F(ReaderTest, MissingPathEmptiesTheReader) {
     EXPECT_TRUE(spoken().empty());
 }
 
+TEST_F(ReaderTest, UnreadableDocumentIsReportedAndTheReaderEmptied) {
+    open(three);
+    const auto broken = dir.path() / "broken.pdf";
+    std::ofstream(broken) << "this is no PDF at all";
+    test::LogCapture log;
+    test::MessageBoxRecorder boxes;
+    reader->open_file(wxString(broken.string()));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].message, "Failed to open file.");
+    EXPECT_EQ(boxes.boxes()[0].caption, "Error");
+    bool logged = false;
+    for (const auto& line : log.lines())
+        logged |= line.rfind("Failed to open file: ", 0) == 0;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(reader->doc_handler, nullptr);
+    EXPECT_EQ(reader->reading_manager, nullptr);
+    EXPECT_EQ(file_line(), "File: No File Selected");
+}
+
+TEST_F(ReaderTest, DocumentOfNoPagesShowsPageZeroOfZero) {
+    const auto odd = dir.path() / "sheet.xls";
+    std::ofstream(odd) << "old spreadsheet";
+    open(odd);
+    EXPECT_EQ(file_line(), "File: sheet.xls | Page 0 of 0");
+    EXPECT_FALSE(reader->prev_button->IsEnabled());
+    EXPECT_FALSE(reader->next_button->IsEnabled());
+    EXPECT_EQ(spoken(), (std::vector<std::string>{"File opened: sheet.xls, Page 1 of 0"}));
+}
+
 TEST_F(ReaderTest, EmptyReaderStartsWithTheLibraryItemDisabledAndFocusInTheText) {
     open();
     EXPECT_EQ(reader->GetTitle(), "Lumora Reader");
@@ -209,5 +239,19 @@ TEST_F(ReaderTest, EmptyReaderStartsWithTheLibraryItemDisabledAndFocusInTheText)
     EXPECT_TRUE(test::wait_until([&] { return wxWindow::FindFocus() == reader->text_area; }, 2000));
 }
 
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+using test::ReaderTest;
+TEST_F(ReaderTest, ShiftTabFromTheTextReachesTheFileLine) {
+    open(three);
+    reader->text_area->SetFocus();
+    test::pump_for(20);
+    reader->text_area->Navigate(wxNavigationKeyEvent::IsBackward);
+    EXPECT_TRUE(
+        test::wait_until([&] { return wxWindow::FindFocus() == reader->file_name_label; }, 2000));
+}
 }  // namespace
 }  // namespace lumora

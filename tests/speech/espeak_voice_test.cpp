@@ -136,7 +136,7 @@ TEST_F(EspeakPlayback, SilenceCutsALongLineWithinATenthOfASecond) {
         text += "This line goes on for a long while. ";
     speech::speak(text);
     ASSERT_TRUE(wait_until([] { return speech::is_speaking(); }, 3s));
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(1s);  // well into the sound, also on a slow machine
     const auto start = Clock::now();
     speech::silence();
     ASSERT_TRUE(wait_until([] { return !speech::is_speaking(); }, 2s));

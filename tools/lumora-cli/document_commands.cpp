@@ -37,12 +37,21 @@ Json pages_json(DocumentHandler& d, bool first_only) {
     Json pages = Json::array();
     Json scanned = Json::array();
     const int last = first_only ? std::min(1, d.total_pages) : d.total_pages;
-    if (!first_only)
+    // For PDF and EPUB, loading all pages stores get_page_text of each (PDF
+    // pages extracted in parallel), so the stored texts are what
+    // get_page_text returns; other formats hold their reader's text there.
+    const bool preloaded = !first_only && d.doc;
+    if (preloaded)
         d.ensure_all_pages_loaded();
     for (int page = 1; page <= last; ++page) {
-        pages.push_back(d.get_page_text(page));
-        if (d.check_if_scanned(page))
+        std::string text = preloaded ? d.text_content.at(page) : d.get_page_text(page);
+        // A page that gave its own text is no scan; only marker pages and
+        // pages answered from the OCR caches need the image check.
+        const bool may_be_scan =
+            text == DocumentHandler::OCR_REQUIRED || d.session_ocr_cache.count(page) != 0;
+        if (may_be_scan && d.check_if_scanned(page))
             scanned.push_back(page);
+        pages.push_back(std::move(text));
     }
     Json out = Json::object();
     out["file"] = d.file_name;

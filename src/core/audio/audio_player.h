@@ -24,7 +24,8 @@ class AudioPlayer {
     virtual void pause() = 0;
     // Continues a paused file where it stopped; does nothing otherwise.
     virtual void resume() = 0;
-    // Ends playback; the file stays loaded and play() starts it anew.
+    // Ends playback; the file stays loaded and play() starts it anew. A
+    // load() running on another thread at that moment fails at once.
     virtual void stop() = 0;
     // true: at the end the file starts again, for ever, until stop().
     virtual void set_loop(bool loop) = 0;

@@ -169,7 +169,7 @@ int DocumentHandler::find_page_for_line(long long global_line_index) {
 bool DocumentHandler::check_if_scanned(int page_num) {
     if (!doc)
         return false;
-    return doc->page_text(page_num - 1).empty() && doc->page_has_images(page_num - 1);
+    return doc->page_is_image_only(page_num - 1);
 }
 
 }  // namespace lumora

@@ -28,6 +28,18 @@ void ignore_message(void*, const char*) {}
 // A store big enough for fonts and decoded images of a few pages, small
 // enough for the memory budget of a long document.
 constexpr size_t kStoreSize = 64u << 20;
+// Each text-extraction worker keeps only the fonts of the pages it reads.
+constexpr size_t kWorkerStoreSize = 16u << 20;
+
+bool register_handlers(fz_context* ctx) {
+    fz_try(ctx) {
+        fz_register_document_handlers(ctx);
+    }
+    fz_catch(ctx) {
+        return false;
+    }
+    return true;
+}
 
 constexpr int kTextFlags =
     FZ_STEXT_PRESERVE_LIGATURES | FZ_STEXT_PRESERVE_WHITESPACE | FZ_STEXT_MEDIABOX_CLIP;
@@ -140,24 +152,34 @@ std::string MupdfDocument::page_text(int index) {
     return extract_text(ctx_, doc_, index);
 }
 
-bool MupdfDocument::page_has_images(int index) {
+bool MupdfDocument::page_is_image_only(int index) {
     if (index < 0 || index >= page_count_)
         return false;
     fz_page* page = nullptr;
     fz_stext_page* text = nullptr;
-    bool found = false;
-    fz_var(found);
+    bool has_image = false;
+    bool has_text = false;
+    fz_var(has_image);
+    fz_var(has_text);
     fz_var(page);
     fz_var(text);
     fz_try(ctx_) {
         page = fz_load_page(ctx_, doc_, index);
         fz_stext_options options = {};
-        options.flags = FZ_STEXT_PRESERVE_IMAGES;
+        options.flags = kTextFlags | FZ_STEXT_PRESERVE_IMAGES;
         text = fz_new_stext_page_from_page(ctx_, page, &options);
-        for (fz_stext_block* b = text->first_block; b; b = b->next) {
+        for (fz_stext_block* b = text->first_block; b && !has_text; b = b->next) {
             if (b->type == FZ_STEXT_BLOCK_IMAGE) {
-                found = true;
-                break;
+                has_image = true;
+                continue;
+            }
+            for (fz_stext_line* l = b->u.t.first_line; l && !has_text; l = l->next) {
+                for (fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
+                    if (!is_unicode_space(static_cast<char32_t>(ch->c))) {
+                        has_text = true;
+                        break;
+                    }
+                }
             }
         }
     }
@@ -168,7 +190,7 @@ bool MupdfDocument::page_has_images(int index) {
     fz_catch(ctx_) {
         return false;
     }
-    return found;
+    return has_image && !has_text;
 }
 
 std::vector<std::string> MupdfDocument::page_texts(const std::vector<int>& indices) {
@@ -201,21 +223,33 @@ std::vector<std::string> MupdfDocument::page_texts(const std::vector<int>& indic
             fz_drop_document(ctx, doc);
         return doc != nullptr;
     };
+    // Workers get contexts of their own rather than clones: clones share the
+    // allocation lock, and text extraction allocates so often that the
+    // workers would mostly wait for each other.
     std::vector<std::thread> threads;
     std::vector<fz_context*> contexts;
     std::vector<char> opened(workers, 0);
-    {
-        std::lock_guard<std::mutex> guard(clone_lock_);
-        for (size_t w = 0; w < workers; ++w)
-            contexts.push_back(fz_clone_context(ctx_));
+    for (size_t w = 0; w < workers; ++w) {
+        fz_context* c = fz_new_context(nullptr, nullptr, kWorkerStoreSize);
+        if (c) {
+            fz_set_warning_callback(c, ignore_message, nullptr);
+            fz_set_error_callback(c, ignore_message, nullptr);
+            if (!register_handlers(c)) {
+                fz_drop_context(c);
+                c = nullptr;
+            }
+        }
+        contexts.push_back(c);
     }
     for (size_t w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] { opened[w] = work(contexts[w]); });
     }
     for (auto& t : threads)
         t.join();
-    for (fz_context* c : contexts)
-        fz_drop_context(c);
+    for (fz_context* c : contexts) {
+        if (c)
+            fz_drop_context(c);
+    }
     if (std::find(opened.begin(), opened.end(), 0) != opened.end()) {
         for (size_t i = 0; i < indices.size(); ++i) {
             if (out[i].empty())

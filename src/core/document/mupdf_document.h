@@ -23,7 +23,7 @@ struct DocumentOpenError : std::runtime_error {
 // Threads: the object and its context() belong to the thread that uses the
 // document (the reader's GUI thread); MuPDF work for other threads must clone
 // the context (fz_clone_context(context())) under context_lock(), and open
-// their own document handle from path(). page_texts() does exactly that.
+// their own document handle from path().
 class MupdfDocument {
   public:
     // Throws DocumentOpenError.
@@ -39,13 +39,14 @@ class MupdfDocument {
     // both ends; "" when the page has no text or cannot be read. Never throws.
     std::string page_text(int index);
 
-    // Whether the page draws at least one image. false when it cannot be read.
-    bool page_has_images(int index);
+    // Whether the page draws at least one image and its plain text is empty
+    // after trimming (one extraction pass). false when it cannot be read.
+    bool page_is_image_only(int index);
 
     // The trimmed plain texts of the given pages, in the given order. Large
     // requests on fixed-layout documents (PDF) are shared among worker
-    // threads, each with its own cloned context and document handle; the rest
-    // are read here. Blocks until all are read. Never throws (but bad_alloc).
+    // threads, each with a MuPDF context and document handle of its own; the
+    // rest are read here. Blocks until all are read. Never throws (but bad_alloc).
     std::vector<std::string> page_texts(const std::vector<int>& indices);
 
     // For code that drives MuPDF itself (rendering for OCR): the context and

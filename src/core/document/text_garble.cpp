@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <iterator>
 #include <string>
 
 #include "core/util/unicode.h"
@@ -21,58 +22,20 @@ const std::u32string kSignatures[] = {
     U"\u00FBA[\u00FBG", U"\u00FB~\u00FB",
 };
 
-size_t count_non_overlapping(const std::u32string& text, const std::u32string& needle) {
-    size_t count = 0;
-    for (size_t at = text.find(needle); at != std::u32string::npos;
-         at = text.find(needle, at + needle.size())) {
-        ++count;
-    }
-    return count;
-}
-
-bool is_non_printable(char32_t c) {
-    if (c == ' ' || (c >= 0x09 && c <= 0x0D))
-        return false;
-    switch (u_charType(static_cast<UChar32>(c))) {
-        case U_CONTROL_CHAR:
-        case U_FORMAT_CHAR:
-        case U_SURROGATE:
-        case U_PRIVATE_USE_CHAR:
-        case U_UNASSIGNED:
-        case U_LINE_SEPARATOR:
-        case U_PARAGRAPH_SEPARATOR:
-        case U_SPACE_SEPARATOR:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool is_letter(char32_t c) {
-    switch (u_charType(static_cast<UChar32>(c))) {
-        case U_UPPERCASE_LETTER:
-        case U_LOWERCASE_LETTER:
-        case U_TITLECASE_LETTER:
-        case U_MODIFIER_LETTER:
-        case U_OTHER_LETTER:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool has_long_run(const std::u32string& text) {
-    size_t run = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (is_line_break(text[i])) {
-            run = 0;
+// Counts signature matches starting at i: each signature's occurrences are
+// counted on their own and never overlap one another.
+size_t signatures_at(const std::u32string& text, size_t i, size_t* next_free) {
+    size_t score = 0;
+    for (size_t s = 0; s < std::size(kSignatures); ++s) {
+        const std::u32string& sig = kSignatures[s];
+        if (sig[0] != text[i] || i < next_free[s])
             continue;
+        if (text.compare(i, sig.size(), sig) == 0) {
+            ++score;
+            next_free[s] = i + sig.size();
         }
-        run = (i > 0 && text[i] == text[i - 1]) ? run + 1 : 1;
-        if (run >= 11)
-            return true;
     }
-    return false;
+    return score;
 }
 
 }  // namespace
@@ -81,37 +44,56 @@ bool is_text_garbled(std::string_view utf8) {
     if (is_blank(utf8))
         return true;
     const std::u32string text = to_u32(utf8);
+    // Every count in one pass; the rules only combine them.
+    size_t next_free[std::size(kSignatures)] = {};
+    size_t score = 0, non_printable = 0, letters = 0, high = 0, run = 0;
+    bool long_run = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (is_line_break(c)) {
+            run = 0;
+        } else {
+            run = (i > 0 && c == text[i - 1]) ? run + 1 : 1;
+            long_run = long_run || run >= 11;
+        }
+        if (c < 0x80) {  // ASCII without a character-database lookup
+            non_printable += (c < 0x20 && !(c >= 0x09 && c <= 0x0D)) || c == 0x7F;
+            letters += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            // Of plain ASCII only these letters begin a signature.
+            if (c == 'Z' || c == 'Q' || c == 'K' || c == 'R' || c == 'f')
+                score += signatures_at(text, i, next_free);
+            continue;
+        }
+        ++high;
+        switch (u_charType(static_cast<UChar32>(c))) {
+            case U_CONTROL_CHAR:
+            case U_FORMAT_CHAR:
+            case U_SURROGATE:
+            case U_PRIVATE_USE_CHAR:
+            case U_UNASSIGNED:
+            case U_LINE_SEPARATOR:
+            case U_PARAGRAPH_SEPARATOR:
+            case U_SPACE_SEPARATOR:
+                ++non_printable;
+                break;
+            case U_UPPERCASE_LETTER:
+            case U_LOWERCASE_LETTER:
+            case U_TITLECASE_LETTER:
+            case U_MODIFIER_LETTER:
+            case U_OTHER_LETTER:
+                ++letters;
+                break;
+            default:
+                break;
+        }
+        score += signatures_at(text, i, next_free);
+    }
     const double n = static_cast<double>(text.size());
-    const bool long_text = text.size() > 50;
-    if (long_text) {
-        size_t score = 0;
-        for (const auto& signature : kSignatures)
-            score += count_non_overlapping(text, signature);
-        if (score / n > 0.025)
-            return true;
-
-        size_t non_printable = 0;
-        for (char32_t c : text)
-            non_printable += is_non_printable(c);
-        if (non_printable / n > 0.1)
-            return true;
-
-        size_t letters = 0;
-        for (char32_t c : text)
-            letters += is_letter(c);
-        if (letters / n < 0.2)
+    if (text.size() > 50) {
+        if (score / n > 0.025 || non_printable / n > 0.1 || letters / n < 0.2 || high / n > 0.15)
             return true;
     }
-    if (has_long_run(text))
-        return true;
-    if (long_text) {
-        size_t high = 0;
-        for (char32_t c : text)
-            high += c > 127;
-        if (high / n > 0.15)
-            return true;
-    }
-    return false;
+    return long_run;
 }
 
 }  // namespace lumora

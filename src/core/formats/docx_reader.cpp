@@ -101,6 +101,9 @@ std::vector<std::string> read_pages(const std::string& file_path) {
     const XPathQuery section_type(".//w:type");
     const XPathQuery break_before(".//w:pPr/w:pageBreakBefore");
     const XPathQuery column_break(".//w:br[@w:type='column']");
+    // Most paragraphs hold none of these elements; one query rules them out.
+    const XPathQuery any_break(
+        ".//w:br | .//w:lastRenderedPageBreak | .//w:sectPr | .//w:pPr/w:pageBreakBefore");
 
     auto ends_page_by_section = [&](xmlNodePtr p) {
         for (xmlNodePtr sect : xpath.nodes(section, p)) {
@@ -125,19 +128,20 @@ std::vector<std::string> read_pages(const std::string& file_path) {
             continue;
         std::string text = paragraph_text(p);
         all_texts.push_back(text);
-        if (xpath.matches(page_break, p) || xpath.matches(rendered_break, p) ||
-            ends_page_by_section(p) || xpath.matches(break_before, p)) {
+        const bool may_break = xpath.matches(any_break, p);
+        if (may_break && (xpath.matches(page_break, p) || xpath.matches(rendered_break, p) ||
+                          ends_page_by_section(p) || xpath.matches(break_before, p))) {
             page.texts.push_back(std::move(text));
             flush(page, pages);
             break_found = true;
             continue;
         }
-        const size_t words = split_words(text).size();
+        const size_t words = count_words(text);
         if (!page.texts.empty() && page.words + words > kWordLimit)
             flush(page, pages);
         page.texts.push_back(std::move(text));
         page.words += words;
-        if (xpath.matches(column_break, p))
+        if (may_break && xpath.matches(column_break, p))
             page.texts.emplace_back(kColumnBreakMarker);
     }
     flush(page, pages);

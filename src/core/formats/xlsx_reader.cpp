@@ -1,3 +1,4 @@
+#include <libxml/parserInternals.h>
 #include <libxml/xmlreader.h>
 
 #include <charconv>
@@ -44,15 +45,6 @@ bool is_start(xmlTextReaderPtr r, const char* local_name) {
 bool is_end(xmlTextReaderPtr r, const char* local_name) {
     return xmlTextReaderNodeType(r) == XML_READER_TYPE_END_ELEMENT &&
            xmlStrEqual(xmlTextReaderConstLocalName(r), BAD_CAST local_name);
-}
-
-std::string attr(xmlTextReaderPtr r, const char* name) {
-    xmlChar* v = xmlTextReaderGetAttribute(r, BAD_CAST name);
-    if (!v)
-        return {};
-    std::string out(reinterpret_cast<const char*>(v));
-    xmlFree(v);
-    return out;
 }
 
 bool is_text_node(xmlTextReaderPtr r) {
@@ -244,57 +236,122 @@ std::string cell_value(const Workbook& wb, const std::string& type, const std::s
     return format_number(value);
 }
 
-// Appends one line per row: the row's cells joined by tabs, gaps as empty
-// cells. Rows end at their last cell with a value, so a stray far-away cell
-// cannot pad every row of a sheet with thousands of tabs.
-void append_sheet_rows(const Workbook& wb, const std::string& xml, std::string& out) {
-    Reader reader = open_reader(xml);
-    xmlTextReaderPtr r = reader.get();
-    std::vector<std::string> row;
-    while (next(r)) {
-        if (!is_start(r, "row"))
-            continue;
-        row.clear();
-        if (!xmlTextReaderIsEmptyElement(r)) {
-            size_t next_col = 1;
-            while (next(r) && !is_end(r, "row")) {
-                if (!is_start(r, "c"))
-                    continue;
-                const size_t given = column_of(attr(r, "r"));
-                const size_t col = given ? given : next_col;
-                next_col = col + 1;
-                const std::string type = attr(r, "t"), style = attr(r, "s");
-                std::string value, inline_text;
-                if (!xmlTextReaderIsEmptyElement(r)) {
-                    bool in_v = false;
-                    while (next(r) && !is_end(r, "c")) {
-                        if (is_start(r, "v") && !xmlTextReaderIsEmptyElement(r))
-                            in_v = true;
-                        else if (is_end(r, "v"))
-                            in_v = false;
-                        else if (in_v && is_text_node(r)) {
-                            value += reinterpret_cast<const char*>(xmlTextReaderConstValue(r));
-                        } else if (is_start(r, "is")) {
-                            inline_text = string_item_text(r, "is");
-                        }
-                    }
-                }
-                std::string text = cell_value(wb, type, style, value, inline_text);
-                if (text.empty())
-                    continue;
-                if (row.size() < col)
-                    row.resize(col);
-                row[col - 1] = std::move(text);
+// Streams a worksheet with SAX callbacks (no tree is built: sheets are the
+// largest parts of a workbook) and appends one line per row: the row's cells
+// joined by tabs, gaps as empty cells. Rows end at their last cell with a
+// value, so a stray far-away cell cannot pad every row with thousands of tabs.
+class SheetRows {
+  public:
+    SheetRows(const Workbook& wb, std::string& out) : wb_(wb), out_(out) {}
+
+    void parse(const std::string& xml) {
+        xmlSAXHandler handler{};
+        handler.initialized = XML_SAX2_MAGIC;
+        handler.startElementNs = on_start;
+        handler.endElementNs = on_end;
+        handler.characters = on_characters;
+        handler.cdataBlock = on_characters;
+        xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(xml.data(), static_cast<int>(xml.size()));
+        if (!ctxt)
+            throw FormatError("cannot read XML");
+        xmlCtxtUseOptions(ctxt, safe_xml_options());
+        xmlSAXHandlerPtr own = ctxt->sax;
+        ctxt->sax = &handler;
+        ctxt->userData = this;
+        xmlParseDocument(ctxt);
+        const bool ok = ctxt->wellFormed;
+        ctxt->sax = own;
+        ctxt->userData = ctxt;
+        xmlFreeParserCtxt(ctxt);
+        if (!ok)
+            throw FormatError("malformed worksheet");
+    }
+
+  private:
+    static bool named(const xmlChar* name, const char* expected) {
+        return xmlStrEqual(name, BAD_CAST expected);
+    }
+
+    static std::string attribute_value(int count, const xmlChar** attrs, const char* name) {
+        for (int i = 0; i < count; ++i) {
+            const xmlChar** a = attrs + 5 * i;  // local name, prefix, URI, value, value end
+            if (!a[2] && named(a[0], name)) {
+                return std::string(reinterpret_cast<const char*>(a[3]),
+                                   static_cast<size_t>(a[4] - a[3]));
             }
         }
-        for (size_t i = 0; i < row.size(); ++i) {
-            if (i)
-                out += '\t';
-            out += row[i];
-        }
-        out += '\n';
+        return {};
     }
-}
+
+    static void on_start(void* self_ptr, const xmlChar* name, const xmlChar*, const xmlChar*, int,
+                         const xmlChar**, int count, int, const xmlChar** attrs) {
+        auto& s = *static_cast<SheetRows*>(self_ptr);
+        if (named(name, "row")) {
+            s.row_.clear();
+            s.next_col_ = 1;
+        } else if (named(name, "c")) {
+            const size_t given = column_of(attribute_value(count, attrs, "r"));
+            s.col_ = given ? given : s.next_col_;
+            s.next_col_ = s.col_ + 1;
+            s.type_ = attribute_value(count, attrs, "t");
+            s.style_ = attribute_value(count, attrs, "s");
+            s.value_.clear();
+            s.inline_.clear();
+        } else if (named(name, "v")) {
+            s.in_v_ = true;
+        } else if (named(name, "is")) {
+            s.in_is_ = true;
+        } else if (named(name, "rPh")) {
+            ++s.phonetic_;
+        } else if (named(name, "t") && s.in_is_) {
+            s.in_t_ = true;
+        }
+    }
+
+    static void on_end(void* self_ptr, const xmlChar* name, const xmlChar*, const xmlChar*) {
+        auto& s = *static_cast<SheetRows*>(self_ptr);
+        if (named(name, "v")) {
+            s.in_v_ = false;
+        } else if (named(name, "t")) {
+            s.in_t_ = false;
+        } else if (named(name, "rPh")) {
+            --s.phonetic_;
+        } else if (named(name, "is")) {
+            s.in_is_ = false;
+        } else if (named(name, "c")) {
+            std::string text = cell_value(s.wb_, s.type_, s.style_, s.value_, s.inline_);
+            if (text.empty())
+                return;
+            if (s.row_.size() < s.col_)
+                s.row_.resize(s.col_);
+            s.row_[s.col_ - 1] = std::move(text);
+        } else if (named(name, "row")) {
+            for (size_t i = 0; i < s.row_.size(); ++i) {
+                if (i)
+                    s.out_ += '\t';
+                s.out_ += s.row_[i];
+            }
+            s.out_ += '\n';
+        }
+    }
+
+    static void on_characters(void* self_ptr, const xmlChar* ch, int len) {
+        auto& s = *static_cast<SheetRows*>(self_ptr);
+        if (s.in_v_) {
+            s.value_.append(reinterpret_cast<const char*>(ch), static_cast<size_t>(len));
+        } else if (s.in_t_ && s.phonetic_ == 0) {
+            s.inline_.append(reinterpret_cast<const char*>(ch), static_cast<size_t>(len));
+        }
+    }
+
+    const Workbook& wb_;
+    std::string& out_;
+    std::vector<std::string> row_;
+    size_t next_col_ = 1, col_ = 1;
+    std::string type_, style_, value_, inline_;
+    bool in_v_ = false, in_is_ = false, in_t_ = false;
+    int phonetic_ = 0;
+};
 
 std::string workbook_text(const std::string& file_path) {
     ZipArchive archive(file_path);
@@ -323,7 +380,7 @@ std::string workbook_text(const std::string& file_path) {
         if (rel == rels.end() || !rel->second.type.ends_with("/worksheet"))
             continue;
         text += "Sheet: " + attribute(sheet, nullptr, "name") + "\n";
-        append_sheet_rows(wb, archive.read_required(rel->second.target), text);
+        SheetRows(wb, text).parse(archive.read_required(rel->second.target));
     }
     return collapse_breaks_and_blanks(text);
 }

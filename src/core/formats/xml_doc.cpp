@@ -9,7 +9,21 @@
 
 namespace lumora {
 
+namespace {
+
+// No part of a document may make the parser read another file or URL.
+xmlParserInputPtr refuse_external_entity(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;
+}
+
+}  // namespace
+
 int safe_xml_options() {
+    static const bool loader_installed = [] {
+        xmlSetExternalEntityLoader(refuse_external_entity);
+        return true;
+    }();
+    (void)loader_installed;
     // No XML_PARSE_NOENT (entities stay references), no DTD loading, no
     // network; no XML_PARSE_HUGE, so libxml2's size and depth limits hold.
     return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;

@@ -237,6 +237,22 @@ std::vector<std::string> split_words(std::string_view s) {
     return words;
 }
 
+size_t count_words(std::string_view s) {
+    size_t count = 0;
+    bool in_word = false;
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        // ASCII fast path; everything else goes through the decoder.
+        const bool space = b < 0x80 ? is_unicode_space(b) : is_unicode_space(decode_next(s, i));
+        if (b < 0x80)
+            ++i;
+        if (!space && !in_word)
+            ++count;
+        in_word = !space;
+    }
+    return count;
+}
+
 std::string_view without_bom(std::string_view s) {
     if (s.size() >= 3 && s.substr(0, 3) == "\xEF\xBB\xBF")
         s.remove_prefix(3);

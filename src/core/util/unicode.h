@@ -40,6 +40,9 @@ std::u32string to_lower(std::u32string_view text);
 // The whitespace-separated pieces of a text (a blank text has none).
 std::vector<std::string> split_words(std::string_view utf8);
 
+// The number of whitespace-separated pieces, without building them.
+size_t count_words(std::string_view utf8);
+
 // Drops a leading U+FEFF byte-order mark.
 std::string_view without_bom(std::string_view utf8);
 

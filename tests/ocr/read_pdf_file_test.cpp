@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "../net/service_fixture.h"
+#include "support/service_fixture.h"
 #include "ocr_support.h"
-#include "pdf_fixture.h"
+#include "support/pdf_fixture.h"
 
 namespace lumora {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../ocr/pdf_fixture.h"
+#include "support/pdf_fixture.h"
 #include "core/store/json_text.h"
 #include "support/fake_service.h"
 #include "support/temp_env.h"

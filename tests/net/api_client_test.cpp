@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/net/document_ai.h"
-#include "service_fixture.h"
+#include "support/service_fixture.h"
 #include "support/log_capture.h"
 #include "support/queue_scheduler.h"
 

@@ -2,12 +2,12 @@
 
 #include <fstream>
 
-#include "../net/service_fixture.h"
+#include "support/service_fixture.h"
 #include "core/document/document_handler.h"
 #include "core/ocr/ocr_api.h"
 #include "core/store/app_manager.h"
 #include "ocr_support.h"
-#include "pdf_fixture.h"
+#include "support/pdf_fixture.h"
 #include "support/queue_scheduler.h"
 
 namespace lumora {
@@ -206,6 +206,34 @@ TEST_F(DocumentOcr, CurrentPageAsImage) {
     std::ofstream(dir.path() / "x.xls") << "x";
     DocumentHandler other((dir.path() / "x.xls").string(), store);
     EXPECT_FALSE(other.get_current_page_as_image_path());
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// The reader keeps showing pages while on-demand OCRs of others finish (a
+// data race here is what ThreadSanitizer builds catch).
+TEST_F(DocumentOcr, PagesReadWhileOnDemandOcrsFinish) {
+    service.reply("/extract.php", ocr_text("from OCR"));
+    DocumentHandler document(make_txt(8), store);
+    test::QueueScheduler gui;
+    for (int page = 1; page <= 8; page += 2) {
+        document.perform_ocr_async(
+            page, [](int, const std::string&) {}, gui);
+    }
+    int delivered = 0;
+    while (delivered < 4) {
+        for (int page = 1; page <= 8; ++page)
+            document.get_page_text(page);
+        if (gui.run_one(1ms))
+            ++delivered;
+    }
+    for (int page = 1; page <= 8; ++page) {
+        EXPECT_EQ(document.get_page_text(page) == "from OCR", page % 2 == 1) << page;
+    }
 }
 
 }  // namespace

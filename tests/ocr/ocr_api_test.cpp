@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../net/service_fixture.h"
+#include "support/service_fixture.h"
 
 namespace lumora {
 namespace {

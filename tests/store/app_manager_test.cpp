@@ -150,20 +150,16 @@ TEST(Store, EmptyValueReadsNullAndMissingKeysReadTheirFallbacks) {
 
 TEST(Store, SaveWithoutRateOrVoiceHandsTheEngineItsOwnDefaults) {
     TempAppData appdata;
-    AppManager store;
-    store.save_app_settings({{"default_rate", 150}, {"default_voice_id", "gmw/en"}});
-    EXPECT_EQ(speech::default_rate(), 150);
-    EXPECT_EQ(speech::default_voice(), "gmw/en");
-    store.save_app_settings({{"theme_mode", "Light"}});
-    EXPECT_EQ(speech::default_rate(), std::nullopt);
-    EXPECT_EQ(speech::default_voice(), std::nullopt);
-    // construction pushes the stored values again, once the commit has run
-    ASSERT_TRUE(eventually([&] {
-        return rows(appdata.store_file(),
-                    "SELECT value FROM settings WHERE key = 'theme_mode'") ==
-               std::vector<std::vector<std::string>>{{"\"Light\""}};
-    }));
-    AppManager again;
+    {
+        AppManager store;
+        store.save_app_settings({{"default_rate", 150}, {"default_voice_id", "gmw/en"}});
+        EXPECT_EQ(speech::default_rate(), 150);
+        EXPECT_EQ(speech::default_voice(), "gmw/en");
+        store.save_app_settings({{"theme_mode", "Light"}});
+        EXPECT_EQ(speech::default_rate(), std::nullopt);
+        EXPECT_EQ(speech::default_voice(), std::nullopt);
+    }  // closing commits; the detached commit may not have run yet
+    AppManager again;  // construction pushes the stored values again
     EXPECT_EQ(speech::default_rate(), 150);
     EXPECT_EQ(speech::default_voice(), "gmw/en");
 }

@@ -59,26 +59,33 @@ std::string DocumentHandler::get_page_text(int page_num) {
 }
 
 std::string DocumentHandler::page_text_from(int page_num, const std::string* raw) {
-    if (const auto s = session_ocr_cache.find(page_num); s != session_ocr_cache.end()) {
-        return s->second;
-    }
-    if (const auto c = ocr_cache.find(std::to_string(page_num));
-        c != ocr_cache.end() && c->is_string()) {
-        std::string text = c->get<std::string>();
-        session_ocr_cache[page_num] = text;
-        page_line_counts[page_num] = count_non_blank_lines(text);
-        return text;
-    }
     std::string text;
-    if (raw) {
-        text = *raw;
-    } else if (doc) {
-        text = doc->page_text(page_num - 1);
-    } else if (const auto t = text_content.find(page_num); t != text_content.end()) {
-        text = t->second;
+    {
+        // OCR workers change the caches and line counts meanwhile (under
+        // this lock); MuPDF's extraction below runs without it.
+        std::lock_guard<std::mutex> hold(ocr_cache_lock);
+        if (const auto s = session_ocr_cache.find(page_num); s != session_ocr_cache.end()) {
+            return s->second;
+        }
+        if (const auto c = ocr_cache.find(std::to_string(page_num));
+            c != ocr_cache.end() && c->is_string()) {
+            text = c->get<std::string>();
+            session_ocr_cache[page_num] = text;
+            page_line_counts[page_num] = count_non_blank_lines(text);
+            return text;
+        }
+        if (raw) {
+            text = *raw;
+        } else if (!doc) {
+            if (const auto t = text_content.find(page_num); t != text_content.end())
+                text = t->second;
+        }
     }
+    if (!raw && doc)
+        text = doc->page_text(page_num - 1);
     if (text.empty() || lumora::is_text_garbled(text))
         return OCR_REQUIRED;
+    std::lock_guard<std::mutex> hold(ocr_cache_lock);
     page_line_counts[page_num] = count_non_blank_lines(text);
     return text;
 }

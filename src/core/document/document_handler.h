@@ -38,9 +38,10 @@ struct SearchResult {
 // trimmed, page after page.
 //
 // Threads: the document belongs to the reader's GUI thread. OCR workers may
-// change ocr_cache and session_ocr_cache while holding ocr_cache_lock, and
-// set page_line_counts and text_content without it; the methods here take no
-// lock. No method throws except the constructor.
+// change ocr_cache, session_ocr_cache, page_line_counts and (scans)
+// text_content while holding ocr_cache_lock; get_page_text takes the lock for
+// its reads and writes of them, the other methods take none (the reader runs
+// them while no scan runs). No method throws except the constructor.
 class DocumentHandler {
   public:
     // The page text that asks for OCR: get_page_text returns exactly this for

@@ -42,11 +42,11 @@ bool is_http_url(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
-std::string endpoint(const std::string& base, const char* what, const std::string& file_name) {
+std::string endpoint(const std::string& base, const char* what, const char* env_name,
+                     const char* key, const std::string& file_name) {
     if (base.empty()) {
-        log_line(std::string("The Lumora ") + what +
-                 " is not configured: set LUMORA_SERVICE_URL / LUMORA_NEWS_URL or " +
-                 service_config_path() + ".");
+        log_line(std::string("The Lumora ") + what + " is not configured: set " + env_name +
+                 " or " + key + " in " + service_config_path() + ".");
         return "";
     }
     return base.back() == '/' ? base + file_name : base + "/" + file_name;
@@ -83,11 +83,13 @@ ServiceConfig load_service_config() {
 }
 
 std::string service_endpoint(const std::string& file_name) {
-    return endpoint(load_service_config().service_url, "service", file_name);
+    return endpoint(load_service_config().service_url, "service", "LUMORA_SERVICE_URL",
+                    "service_url", file_name);
 }
 
 std::string news_endpoint(const std::string& file_name) {
-    return endpoint(load_service_config().news_url, "news service", file_name);
+    return endpoint(load_service_config().news_url, "news service", "LUMORA_NEWS_URL", "news_url",
+                    file_name);
 }
 
 std::string redact_secrets(const std::string& text) {

@@ -1,4 +1,5 @@
 #pragma once
+// Needs cairo: link PkgConfig::PANGOCAIRO.
 #include <cairo-pdf.h>
 
 #include <filesystem>

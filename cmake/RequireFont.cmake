@@ -2,5 +2,5 @@
 # Stops the build with a message that says which package to install.
 if(NOT EXISTS "${SOURCE}")
   message(FATAL_ERROR "Font missing: ${SOURCE} (needed as fonts/${NAME}). "
-    "Install the packages fonts-noto-core and fonts-dejavu-core (scripts/install-deps).")
+    "Install the packages fonts-noto-core, fonts-dejavu-core and fonts-freefont-ttf (scripts/install-deps).")
 endif()

@@ -64,10 +64,11 @@ foreach(sound loading typing)
 endforeach()
 
 # Fonts: <name in the program> = <file of the system's font packages>.
-# The Devanagari font stands in for Hind, DejaVu Sans (broad coverage) for
-# Arial Unicode MS.
+# FreeSans (Devanagari and Latin in one face, so mixed Hindi and English pages
+# draw whole) stands in for Hind, DejaVu Sans (broad coverage) for Arial
+# Unicode MS.
 set(FONT_MAP
-  "Hind-Regular.ttf=truetype/noto/NotoSansDevanagari-Regular.ttf"
+  "Hind-Regular.ttf=truetype/freefont/FreeSans.ttf"
   "arial-unicode-ms.ttf=truetype/dejavu/DejaVuSans.ttf"
   "NotoSans-Regular.ttf=truetype/noto/NotoSans-Regular.ttf"
   "NotoSansDevanagari-Regular.ttf=truetype/noto/NotoSansDevanagari-Regular.ttf"

@@ -152,7 +152,7 @@ TEST(Resources, FontsCoverTheirScripts) {
         std::vector<char32_t> chars;  // one sample letter per script the font must draw
     };
     const std::vector<Font> fonts = {
-        {"Hind-Regular.ttf", {U'\u0915'}},
+        {"Hind-Regular.ttf", {U'\u0915', U'A', U'z'}},
         {"arial-unicode-ms.ttf", {U'A', U'\u00e9', U'\u0416', U'\u03a9', U'\u05d0', U'\u0628'}},
         {"NotoSans-Regular.ttf", {U'A', U'\u0416', U'\u03a9'}},
         {"NotoSansDevanagari-Regular.ttf", {U'\u0915'}},

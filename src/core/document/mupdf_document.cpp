@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "core/document/mupdf_guard.h"
 #include "core/util/unicode.h"
 
 namespace lumora {
@@ -46,32 +47,43 @@ constexpr int kTextFlags =
 
 // The page's stext buffer as trimmed UTF-8; "" on any MuPDF failure.
 std::string extract_text(fz_context* ctx, fz_document* doc, int index) {
-    fz_page* page = nullptr;
-    fz_stext_page* text = nullptr;
+    fz_stext_page* text = load_stext_page_or_null(ctx, doc, index, kTextFlags);
+    if (!text)
+        return {};
     fz_buffer* buffer = nullptr;
-    fz_var(page);
-    fz_var(text);
     fz_var(buffer);
     fz_try(ctx) {
-        page = fz_load_page(ctx, doc, index);
-        fz_stext_options options = {};
-        options.flags = kTextFlags;
-        text = fz_new_stext_page_from_page(ctx, page, &options);
         buffer = fz_new_buffer_from_stext_page(ctx, text);
     }
     fz_always(ctx) {
         fz_drop_stext_page(ctx, text);
-        fz_drop_page(ctx, page);
     }
     fz_catch(ctx) {
         fz_drop_buffer(ctx, buffer);
         return {};
     }
-    unsigned char* data = nullptr;
-    const size_t len = fz_buffer_storage(ctx, buffer, &data);
-    std::string out = trim(std::string_view(reinterpret_cast<const char*>(data), len));
+    std::string out = trim(buffer_bytes(ctx, buffer));
     fz_drop_buffer(ctx, buffer);
     return out;
+}
+
+// True when the page's structured text holds a picture and no character
+// other than white space.
+bool image_only(const fz_stext_page* text) {
+    bool has_image = false;
+    for (const fz_stext_block* b = text->first_block; b; b = b->next) {
+        if (b->type == FZ_STEXT_BLOCK_IMAGE) {
+            has_image = true;
+            continue;
+        }
+        for (const fz_stext_line* l = b->u.t.first_line; l; l = l->next) {
+            for (const fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
+                if (!is_unicode_space(static_cast<char32_t>(ch->c)))
+                    return false;
+            }
+        }
+    }
+    return has_image;
 }
 
 // Opens (and for reflowable formats lays out) a document; nullptr on failure
@@ -109,7 +121,6 @@ MupdfDocument::MupdfDocument(const std::string& path) : path_(path) {
     fz_set_error_callback(ctx_, ignore_message, nullptr);
     std::string error;
     int count = -1;
-    fz_var(count);
     fz_try(ctx_) {
         fz_register_document_handlers(ctx_);
     }
@@ -118,14 +129,8 @@ MupdfDocument::MupdfDocument(const std::string& path) : path_(path) {
     }
     if (error.empty())
         doc_ = open_document(ctx_, path, reflowable_, error);
-    if (doc_) {
-        fz_try(ctx_) {
-            count = fz_count_pages(ctx_, doc_);
-        }
-        fz_catch(ctx_) {
-            error = fz_caught_message(ctx_);
-        }
-    }
+    if (doc_)
+        count = count_pages_or_error(ctx_, doc_, &error);
     if (!doc_ || count < 0) {
         if (doc_)
             fz_drop_document(ctx_, doc_);
@@ -155,42 +160,13 @@ std::string MupdfDocument::page_text(int index) {
 bool MupdfDocument::page_is_image_only(int index) {
     if (index < 0 || index >= page_count_)
         return false;
-    fz_page* page = nullptr;
-    fz_stext_page* text = nullptr;
-    bool has_image = false;
-    bool has_text = false;
-    fz_var(has_image);
-    fz_var(has_text);
-    fz_var(page);
-    fz_var(text);
-    fz_try(ctx_) {
-        page = fz_load_page(ctx_, doc_, index);
-        fz_stext_options options = {};
-        options.flags = kTextFlags | FZ_STEXT_PRESERVE_IMAGES;
-        text = fz_new_stext_page_from_page(ctx_, page, &options);
-        for (fz_stext_block* b = text->first_block; b && !has_text; b = b->next) {
-            if (b->type == FZ_STEXT_BLOCK_IMAGE) {
-                has_image = true;
-                continue;
-            }
-            for (fz_stext_line* l = b->u.t.first_line; l && !has_text; l = l->next) {
-                for (fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
-                    if (!is_unicode_space(static_cast<char32_t>(ch->c))) {
-                        has_text = true;
-                        break;
-                    }
-                }
-            }
-        }
-    }
-    fz_always(ctx_) {
-        fz_drop_stext_page(ctx_, text);
-        fz_drop_page(ctx_, page);
-    }
-    fz_catch(ctx_) {
+    fz_stext_page* text =
+        load_stext_page_or_null(ctx_, doc_, index, kTextFlags | FZ_STEXT_PRESERVE_IMAGES);
+    if (!text)
         return false;
-    }
-    return has_image && !has_text;
+    const bool result = image_only(text);
+    fz_drop_stext_page(ctx_, text);
+    return result;
 }
 
 std::vector<std::string> MupdfDocument::page_texts(const std::vector<int>& indices) {

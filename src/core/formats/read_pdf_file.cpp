@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/document/mupdf_guard.h"
 #include "core/ocr/pdf_page_image.h"
 #include "core/util/unicode.h"
 
@@ -30,32 +31,10 @@ fz_document* open_document(fz_context* ctx, const char* path) {
     return doc;
 }
 
-int page_count(fz_context* ctx, fz_document* doc) {
-    volatile int n = -1;
-    fz_try(ctx) {
-        n = fz_count_pages(ctx, doc);
-    }
-    fz_catch(ctx) {
-        n = -1;
-    }
-    return n;
-}
-
-fz_page* load_page(fz_context* ctx, fz_document* doc, int index) {
-    fz_page* volatile page = nullptr;
-    fz_try(ctx) {
-        page = fz_load_page(ctx, doc, index);
-    }
-    fz_catch(ctx) {
-        page = nullptr;
-    }
-    return page;
-}
-
 // One page's text (trimmed) or, with `ocr`, its OCR result; nullopt when
 // MuPDF fails on it.
 std::optional<std::string> page_text(fz_context* ctx, fz_document* doc, int index, bool ocr) {
-    fz_page* page = load_page(ctx, doc, index);
+    fz_page* page = load_page_or_null(ctx, doc, index);
     if (!page)
         return std::nullopt;
     std::optional<std::string> out;
@@ -81,7 +60,7 @@ std::map<int, std::string> read_pdf_file(const std::string& file_path) {
         if (!doc)
             return error_page;
         auto close = [&] { fz_drop_document(ctx.get(), doc); };
-        const int n = page_count(ctx.get(), doc);
+        const int n = count_pages_or_error(ctx.get(), doc);
         if (n <= 0) {
             close();
             return error_page;

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/document/mupdf_guard.h"
 #include "core/ocr/ocr_api.h"
 #include "core/ocr/page_image.h"
 
@@ -134,12 +135,6 @@ fz_buffer* pixmap_png(fz_context* ctx, fz_pixmap* pix) {
     return buf;
 }
 
-std::string buffer_bytes(fz_context* ctx, fz_buffer* buf) {
-    unsigned char* data = nullptr;
-    const size_t n = fz_buffer_storage(ctx, buf, &data);
-    return std::string(reinterpret_cast<const char*>(data), n);
-}
-
 std::optional<std::string> encode(fz_context* ctx, fz_page* page, float dpi, Format format) {
     if (!ctx || !page)
         return std::nullopt;
@@ -158,22 +153,11 @@ std::optional<std::string> encode(fz_context* ctx, fz_page* page, float dpi, For
     return out;
 }
 
-fz_page* load_page(fz_context* ctx, fz_document* doc, int index) {
-    fz_page* volatile page = nullptr;
-    fz_try(ctx) {
-        page = fz_load_page(ctx, doc, index);
-    }
-    fz_catch(ctx) {
-        page = nullptr;
-    }
-    return page;
-}
-
 std::optional<std::string> encode_document_page(fz_context* ctx, fz_document* doc, int index,
                                                 float dpi, Format format) {
     if (!ctx || !doc)
         return std::nullopt;
-    fz_page* page = load_page(ctx, doc, index);
+    fz_page* page = load_page_or_null(ctx, doc, index);
     if (!page)
         return std::nullopt;
     auto out = encode(ctx, page, dpi, format);

@@ -539,20 +539,16 @@ void Lumora::update_page_number_display(int current_page, int total_pages) {
 }
 
 void Lumora::on_previous(wxCommandEvent*) {
-    if (!doc_handler || !doc_handler->previous_page())
-        return;
-    if (online_tts_manager && online_tts_manager->is_active()) {
-        update_page_content(true);
-        not_available("Online reading");
-        return;
-    }
-    play_page_flip_sound();
-    update_page_content(true);
+    if (doc_handler && doc_handler->previous_page())
+        show_turned_page();
 }
 
 void Lumora::on_next(wxCommandEvent*) {
-    if (!doc_handler || !doc_handler->next_page())
-        return;
+    if (doc_handler && doc_handler->next_page())
+        show_turned_page();
+}
+
+void Lumora::show_turned_page() {
     if (online_tts_manager && online_tts_manager->is_active()) {
         update_page_content(true);
         not_available("Online reading");

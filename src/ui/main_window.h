@@ -171,6 +171,9 @@ class Lumora : public wxFrame, public ReaderView {
                                bool optional);
     bool music_enabled();
     void not_available(const std::string& command);
+    // Shows the page just turned to: with its sound, or while online reading
+    // runs with the notice that it is not available.
+    void show_turned_page();
     // Runs fn on the GUI thread if this frame still lives then.
     std::function<void()> guarded(std::function<void()> fn);
     void finish_single_picture(const std::string& picture_name, const std::string& text_file);

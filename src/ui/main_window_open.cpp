@@ -44,6 +44,21 @@ OcrFunction& picture_ocr() {
     return ocr;
 }
 
+// A player loaded with the sound file `file_name`; nullptr when the file is
+// missing (quietly: sounds are optional) or cannot be played (logged as
+// "Error playing <what> sound.").
+std::unique_ptr<AudioPlayer> load_sound(const std::string& file_name, const std::string& what) {
+    const std::string path = resource_path("Lumora_Sounds/" + file_name);
+    if (!fs::exists(path))
+        return nullptr;
+    auto player = create_audio_player();
+    if (!player || !player->load(path)) {
+        log_line("Error playing " + what + " sound.");
+        return nullptr;
+    }
+    return player;
+}
+
 // Keeps a one-shot player alive until its sound has ended (bounded), on a
 // thread that never keeps the process alive.
 void play_and_release(std::unique_ptr<AudioPlayer> player) {
@@ -296,14 +311,9 @@ void Lumora::play_loading_sound(wxEvent*) {
     }
     if (!music_enabled())
         return;
-    const std::string path = resource_path("Lumora_Sounds/loading.mp3");
-    if (!fs::exists(path))
+    auto player = load_sound("loading.mp3", "loading");
+    if (!player)
         return;
-    auto player = create_audio_player();
-    if (!player || !player->load(path)) {
-        log_line("Error playing loading sound.");
-        return;
-    }
     player->set_loop(true);
     player->play();
     loading_playback = std::move(player);
@@ -320,15 +330,9 @@ void Lumora::play_complete_sound(wxEvent*) {
     stop_loading_sound();
     if (!music_enabled())
         return;
-    const std::string path = resource_path("Lumora_Sounds/done.wav");
-    if (!fs::exists(path))
-        return;
-    auto player = create_audio_player();
-    if (!player || !player->load(path)) {
-        log_line("Error playing complete sound.");
-        return;
-    }
-    play_and_release(std::move(player));
+    auto player = load_sound("done.wav", "complete");
+    if (player)
+        play_and_release(std::move(player));
 }
 
 void Lumora::update_bookshelf_menu_item() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/net/http_log.h"
+#include "support/delayed_cancel.h"
 #include "support/fake_service.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
@@ -107,20 +108,14 @@ TEST(HttpClient, CancelAbandonsTheUploadPromptly) {
     FakeService service;
     service.reply("/extract.php", Reply{.delay = 10s});
     auto cancel = make_cancel_flag();
-    std::chrono::steady_clock::time_point cancelled_at;
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(300ms);
-        cancelled_at = std::chrono::steady_clock::now();
-        cancel->set();
-    });
+    test::DelayedCancel canceller(*cancel, 300ms);
     HttpClient client;
     const auto r = client.post_multipart(
         service.base_url() + "extract.php",
         {{"file", std::string(200000, 'x'), "page.jpg", "image/jpeg"}}, 60s, cancel.get());
     const auto returned_at = std::chrono::steady_clock::now();
-    canceller.join();
     EXPECT_EQ(r.failure, HttpFailure::cancelled);
-    EXPECT_LT(returned_at - cancelled_at, 200ms);
+    EXPECT_LT(returned_at - canceller.cancelled_at(), 200ms);
 }
 
 TEST(HttpClient, VerifiesTlsCertificates) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/delayed_cancel.h"
 #include "support/service_fixture.h"
 
 namespace lumora {
@@ -82,17 +83,11 @@ TEST_F(OcrRequests, PageTextOutcomes) {
 TEST_F(OcrRequests, CancelAbandonsThePageUploadWithin200ms) {
     service.reply("/extract.php", Reply{.body = R"({"text": "late"})", .delay = 10s});
     auto cancel = make_cancel_flag();
-    std::chrono::steady_clock::time_point cancelled_at;
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(300ms);
-        cancelled_at = std::chrono::steady_clock::now();
-        cancel->set();
-    });
+    test::DelayedCancel canceller(*cancel, 300ms);
     const std::string text = ocr_page_text(std::string(500000, 'j'), cancel.get());
     const auto returned_at = std::chrono::steady_clock::now();
-    canceller.join();
     EXPECT_EQ(text, OCR_CANCELLED);
-    EXPECT_LT(returned_at - cancelled_at, 200ms);
+    EXPECT_LT(returned_at - canceller.cancelled_at(), 200ms);
 }
 
 }  // namespace

@@ -32,16 +32,6 @@ constexpr size_t kStoreSize = 64u << 20;
 // Each text-extraction worker keeps only the fonts of the pages it reads.
 constexpr size_t kWorkerStoreSize = 16u << 20;
 
-bool register_handlers(fz_context* ctx) {
-    fz_try(ctx) {
-        fz_register_document_handlers(ctx);
-    }
-    fz_catch(ctx) {
-        return false;
-    }
-    return true;
-}
-
 constexpr int kTextFlags =
     FZ_STEXT_PRESERVE_LIGATURES | FZ_STEXT_PRESERVE_WHITESPACE | FZ_STEXT_MEDIABOX_CLIP;
 
@@ -121,13 +111,7 @@ MupdfDocument::MupdfDocument(const std::string& path) : path_(path) {
     fz_set_error_callback(ctx_, ignore_message, nullptr);
     std::string error;
     int count = -1;
-    fz_try(ctx_) {
-        fz_register_document_handlers(ctx_);
-    }
-    fz_catch(ctx_) {
-        error = fz_caught_message(ctx_);
-    }
-    if (error.empty())
+    if (register_handlers(ctx_, &error))
         doc_ = open_document(ctx_, path, reflowable_, error);
     if (doc_)
         count = count_pages_or_error(ctx_, doc_, &error);

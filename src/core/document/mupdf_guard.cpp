@@ -7,6 +7,18 @@ namespace lumora {
 // Each fz_try here stays free of C++ objects with destructors: MuPDF unwinds
 // with longjmp.
 
+bool register_handlers(fz_context* ctx, std::string* error) {
+    fz_try(ctx) {
+        fz_register_document_handlers(ctx);
+    }
+    fz_catch(ctx) {
+        if (error)
+            *error = fz_caught_message(ctx);
+        return false;
+    }
+    return true;
+}
+
 fz_page* load_page_or_null(fz_context* ctx, fz_document* doc, int index) {
     fz_page* volatile page = nullptr;
     fz_try(ctx) {

@@ -9,6 +9,10 @@ namespace lumora {
 // `ctx` must belong to the calling thread (one context per thread). None of
 // these throws.
 
+// Registers MuPDF's document handlers on `ctx`; false when MuPDF fails, and
+// then `error`, when given, receives MuPDF's message.
+bool register_handlers(fz_context* ctx, std::string* error = nullptr);
+
 // Page `index` (from 0), or nullptr when MuPDF cannot load it. The caller
 // drops it with fz_drop_page.
 fz_page* load_page_or_null(fz_context* ctx, fz_document* doc, int index);

@@ -20,9 +20,10 @@ struct ContextDeleter {
 };
 
 fz_document* open_document(fz_context* ctx, const char* path) {
+    if (!register_handlers(ctx))
+        return nullptr;
     fz_document* volatile doc = nullptr;
     fz_try(ctx) {
-        fz_register_document_handlers(ctx);
         doc = fz_open_document(ctx, path);
     }
     fz_catch(ctx) {

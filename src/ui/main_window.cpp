@@ -1,6 +1,7 @@
 // The reader frame: construction, layout, menus, keys, theme, page display,
 // turning pages and closing.
 #include "ui/main_window.h"
+#include "ui/wx_text.h"
 
 #include <wx/artprov.h>
 #include <wx/dialog.h>
@@ -47,12 +48,6 @@ ReaderModule& reader_module() {
     return module;
 }
 
-wxString utf8(const std::string& s) {
-    return wxString::FromUTF8(s.c_str());
-}
-std::string utf8(const wxString& s) {
-    return s.utf8_string();
-}
 
 void ensure_image_handlers() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))

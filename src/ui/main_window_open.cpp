@@ -16,6 +16,7 @@
 #include "core/store/app_manager.h"
 #include "core/util/log.h"
 #include "ui/main_window.h"
+#include "ui/wx_text.h"
 #include "ui/message_box.h"
 #include "ui/page_ocr.h"
 #include "ui/wx_scheduler.h"
@@ -35,9 +36,6 @@ const char* const kOpenFilter =
     "(*.html;*.htm)|*.html;*.htm|EPUB files (*.epub)|*.epub|Image files "
     "(*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp";
 
-wxString utf8(const std::string& s) {
-    return wxString::FromUTF8(s.c_str());
-}
 
 OcrFunction& picture_ocr() {
     static OcrFunction ocr = default_picture_ocr();

@@ -98,7 +98,8 @@ class EspeakPlayback : public testing::Test {
   protected:
     void SetUp() override {
         try {
-            platform::create_mpv_audio_player();
+            if (!platform::create_mpv_audio_player())
+                GTEST_SKIP() << "libmpv is not installed";
         } catch (const std::exception& e) {
             GTEST_SKIP() << "libmpv cannot play here: " << e.what();
         }

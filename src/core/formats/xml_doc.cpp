@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/xpathInternals.h>
 
+#include <cstring>
 #include <memory>
 
 #include "core/formats/zip_archive.h"
@@ -52,9 +53,11 @@ xmlNodePtr XmlDoc::root() const {
 bool is_element(xmlNodePtr node, const char* ns, const char* local_name) {
     if (!node || node->type != XML_ELEMENT_NODE)
         return false;
-    if (local_name && xmlStrcmp(node->name, BAD_CAST local_name) != 0)
+    // The C library's comparison: namespace URIs are long and asked often.
+    if (local_name && std::strcmp(reinterpret_cast<const char*>(node->name), local_name) != 0)
         return false;
-    if (ns && (!node->ns || xmlStrcmp(node->ns->href, BAD_CAST ns) != 0))
+    if (ns && (!node->ns || !node->ns->href ||
+               std::strcmp(reinterpret_cast<const char*>(node->ns->href), ns) != 0))
         return false;
     return true;
 }

@@ -254,12 +254,16 @@ size_t count_words(std::string_view s) {
     bool in_word = false;
     for (size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
-        // ASCII fast path; everything else goes through the decoder.
-        const bool space = b < 0x80 ? is_unicode_space(b) : is_unicode_space(decode_next(s, i));
-        if (b < 0x80)
+        // ASCII fast path without branches on the text; everything else goes
+        // through the decoder.
+        bool space;
+        if (b < 0x80) {
+            space = (b == ' ') | (b - 0x09u <= 0x0Du - 0x09u) | (b - 0x1Cu <= 0x1Fu - 0x1Cu);
             ++i;
-        if (!space && !in_word)
-            ++count;
+        } else {
+            space = is_unicode_space(decode_next(s, i));
+        }
+        count += static_cast<size_t>(!space & !in_word);
         in_word = !space;
     }
     return count;

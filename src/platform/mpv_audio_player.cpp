@@ -11,9 +11,9 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 
 #include "core/util/log.h"
+#include "platform/shared_library.h"
 
 namespace lumora::platform {
 namespace {
@@ -60,32 +60,22 @@ struct MpvLoad {
 };
 
 MpvLoad load_mpv() {
+    SharedLibrary lib(kMpvLibrary);
     MpvLoad out;
-    // Never closed: players may live until the process ends.
-    void* lib = dlopen(kMpvLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        const char* why = dlerror();
-        out.error = why ? why : kMpvLibrary;
-        return out;
-    }
-    auto bind = [&](auto& slot, const char* name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, name));
-        if (!slot && out.error.empty())
-            out.error = std::string(kMpvLibrary) + " has no " + name;
-    };
     MpvApi& a = out.api;
-    bind(a.create, "mpv_create");
-    bind(a.initialize, "mpv_initialize");
-    bind(a.terminate_destroy, "mpv_terminate_destroy");
-    bind(a.set_option_string, "mpv_set_option_string");
-    bind(a.set_property_string, "mpv_set_property_string");
-    bind(a.set_property, "mpv_set_property");
-    bind(a.get_property, "mpv_get_property");
-    bind(a.get_property_string, "mpv_get_property_string");
-    bind(a.free, "mpv_free");
-    bind(a.command, "mpv_command");
-    bind(a.wait_event, "mpv_wait_event");
-    bind(a.wakeup, "mpv_wakeup");
+    lib.bind(a.create, "mpv_create");
+    lib.bind(a.initialize, "mpv_initialize");
+    lib.bind(a.terminate_destroy, "mpv_terminate_destroy");
+    lib.bind(a.set_option_string, "mpv_set_option_string");
+    lib.bind(a.set_property_string, "mpv_set_property_string");
+    lib.bind(a.set_property, "mpv_set_property");
+    lib.bind(a.get_property, "mpv_get_property");
+    lib.bind(a.get_property_string, "mpv_get_property_string");
+    lib.bind(a.free, "mpv_free");
+    lib.bind(a.command, "mpv_command");
+    lib.bind(a.wait_event, "mpv_wait_event");
+    lib.bind(a.wakeup, "mpv_wakeup");
+    out.error = lib.error();
     if (out.error.empty())
         silence_alsa_lib();
     return out;

@@ -36,6 +36,7 @@ struct MpvApi {
     decltype(&mpv_command) command = nullptr;
     decltype(&mpv_wait_event) wait_event = nullptr;
     decltype(&mpv_wakeup) wakeup = nullptr;
+    std::string error;  // empty when every function is there
 };
 
 // Without a sound card alsa-lib prints "ALSA lib ..." lines on standard error
@@ -54,15 +55,9 @@ void silence_alsa_lib() {
     // The handle is kept: the silent handler must stay installed.
 }
 
-struct MpvLoad {
-    MpvApi api;
-    std::string error;  // empty when api is complete
-};
-
-MpvLoad load_mpv() {
+MpvApi load_mpv() {
     SharedLibrary lib(kMpvLibrary);
-    MpvLoad out;
-    MpvApi& a = out.api;
+    MpvApi a;
     lib.bind(a.create, "mpv_create");
     lib.bind(a.initialize, "mpv_initialize");
     lib.bind(a.terminate_destroy, "mpv_terminate_destroy");
@@ -75,16 +70,16 @@ MpvLoad load_mpv() {
     lib.bind(a.command, "mpv_command");
     lib.bind(a.wait_event, "mpv_wait_event");
     lib.bind(a.wakeup, "mpv_wakeup");
-    out.error = lib.error();
-    if (out.error.empty())
+    a.error = lib.error();
+    if (a.error.empty())
         silence_alsa_lib();
-    return out;
+    return a;
 }
 
 // Loaded once per process, on first use; thread-safe.
-const MpvLoad& mpv_library() {
-    static const MpvLoad loaded = load_mpv();
-    return loaded;
+const MpvApi& mpv_library() {
+    static const MpvApi api = load_mpv();
+    return api;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -311,12 +306,12 @@ class MpvAudioPlayer : public AudioPlayer {
 }  // namespace
 
 std::unique_ptr<AudioPlayer> create_mpv_audio_player() {
-    const MpvLoad& library = mpv_library();
-    if (!library.error.empty()) {
-        log_line("Audio player not available: " + library.error);
+    const MpvApi& api = mpv_library();
+    if (!api.error.empty()) {
+        log_line("Audio player not available: " + api.error);
         return nullptr;
     }
-    return std::make_unique<MpvAudioPlayer>(library.api);
+    return std::make_unique<MpvAudioPlayer>(api);
 }
 
 }  // namespace lumora::platform

@@ -179,21 +179,49 @@ std::vector<std::string> page_by_words(const std::deque<std::string>& paragraphs
     return pages;
 }
 
+// Calls visit(paragraph) for each w:p of the document's first w:body, one
+// paragraph tree at a time (a large document never sits whole in memory).
+// Throws FormatError when the part is not well-formed or has no body.
+template <typename Visit>
+void for_each_body_paragraph(std::string_view document_xml, Visit&& visit) {
+    XmlStream xml(document_xml);
+    bool body_seen = false;
+    bool in_body = false;
+    bool more = xml.read();
+    while (more) {
+        if (xml.at_element_end() && in_body && xml.depth() == 1)
+            in_body = false;
+        if (!xml.at_element_start()) {
+            more = xml.read();
+        } else if (xml.depth() == 0) {
+            if (!is_element(xml.node(), kNsW, "document"))
+                throw FormatError("no document body");
+            more = xml.read();
+        } else if (xml.depth() == 1 && !body_seen && is_element(xml.node(), kNsW, "body")) {
+            body_seen = true;
+            in_body = !xml.at_empty_element();
+            more = xml.read();
+        } else if (xml.depth() == 2 && in_body && is_element(xml.node(), kNsW, "p")) {
+            visit(xml.expand());
+            more = xml.skip();
+        } else {
+            more = xml.skip();
+        }
+    }
+    if (!body_seen)
+        throw FormatError("no document body");
+}
+
 std::vector<std::string> read_pages(const std::string& file_path) {
     ZipArchive archive(file_path);
-    XmlDoc doc(archive.read_required("word/document.xml"));
-    const xmlNodePtr body = first_child(doc.root(), kNsW, "body");
-    if (!is_element(doc.root(), kNsW, "document") || !body)
-        throw FormatError("no document body");
+    const std::string document_xml = archive.read_required("word/document.xml");
 
     std::vector<std::string> pages;
     // A deque keeps each text in place while the current page views it.
     std::deque<std::string> all_texts;
     Page page;
     bool break_found = false;
-    for (xmlNodePtr p = body->children; p; p = p->next) {
-        if (!is_element(p, kNsW, "p"))
-            continue;
+    for_each_body_paragraph(document_xml, [&](xmlNodePtr p) {
         const std::string_view text = all_texts.emplace_back(paragraph_text(p));
         Breaks breaks;
         find_breaks(p, breaks);
@@ -201,7 +229,7 @@ std::vector<std::string> read_pages(const std::string& file_path) {
             page.texts.push_back(text);
             flush(page, pages);
             break_found = true;
-            continue;
+            return;
         }
         const size_t words = count_words(text);
         if (!page.texts.empty() && page.words + words > kWordLimit)
@@ -210,7 +238,7 @@ std::vector<std::string> read_pages(const std::string& file_path) {
         page.words += words;
         if (breaks.column)
             page.texts.emplace_back(kColumnBreakMarker);
-    }
+    });
     flush(page, pages);
 
     if (!break_found && pages.size() <= 1) {

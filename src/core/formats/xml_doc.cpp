@@ -50,6 +50,58 @@ xmlNodePtr XmlDoc::root() const {
     return xmlDocGetRootElement(doc_);
 }
 
+XmlStream::XmlStream(std::string_view text) {
+    reader_ = xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                 safe_xml_options());
+    if (!reader_)
+        throw FormatError("out of memory");
+}
+
+XmlStream::~XmlStream() {
+    xmlFreeTextReader(reader_);
+}
+
+bool XmlStream::moved(int result) {
+    if (result < 0)
+        throw FormatError("malformed XML");
+    return result == 1;
+}
+
+bool XmlStream::read() {
+    return moved(xmlTextReaderRead(reader_));
+}
+
+bool XmlStream::skip() {
+    return moved(xmlTextReaderNext(reader_));
+}
+
+xmlNodePtr XmlStream::node() const {
+    return xmlTextReaderCurrentNode(reader_);
+}
+
+xmlNodePtr XmlStream::expand() {
+    xmlNodePtr expanded = xmlTextReaderExpand(reader_);
+    if (!expanded)
+        throw FormatError("malformed XML");
+    return expanded;
+}
+
+int XmlStream::depth() const {
+    return xmlTextReaderDepth(reader_);
+}
+
+bool XmlStream::at_element_start() const {
+    return xmlTextReaderNodeType(reader_) == XML_READER_TYPE_ELEMENT;
+}
+
+bool XmlStream::at_element_end() const {
+    return xmlTextReaderNodeType(reader_) == XML_READER_TYPE_END_ELEMENT;
+}
+
+bool XmlStream::at_empty_element() const {
+    return xmlTextReaderIsEmptyElement(reader_) == 1;
+}
+
 bool is_element(xmlNodePtr node, const char* ns, const char* local_name) {
     if (!node || node->type != XML_ELEMENT_NODE)
         return false;

@@ -143,8 +143,12 @@ class TimedPlayer : public lumora::AudioPlayer {
 // the line reader does (each silence makes a fresh engine).
 void BM_VoiceFirstSample(benchmark::State& state) {
     lumora::set_log_sink([](const std::string&) {});
-    lumora::set_audio_player_factory(
-        [] { return std::make_unique<TimedPlayer>(lumora::platform::create_mpv_audio_player()); });
+    lumora::set_audio_player_factory([]() -> std::unique_ptr<lumora::AudioPlayer> {
+        auto inner = lumora::platform::create_mpv_audio_player();
+        if (!inner)
+            return nullptr;
+        return std::make_unique<TimedPlayer>(std::move(inner));
+    });
     lumora::speech::set_voice_engine_factory(lumora::platform::create_espeak_voice_engine);
     lumora::speech::start_reading_session();
     int n = 0;

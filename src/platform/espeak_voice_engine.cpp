@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/audio/audio_player.h"
+#include "platform/shared_library.h"
 
 namespace lumora::platform {
 namespace {
@@ -29,6 +30,35 @@ constexpr int kMinEspeakRate = 80;
 constexpr int kMaxEspeakRate = 450;
 constexpr const char* kOwnDefaultVoice = "en";
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
+
+// espeak-ng and its sound libraries (some two dozen) are opened by the first
+// engine or voice list, not by every start of the programs.
+struct EspeakApi {
+    decltype(&espeak_Initialize) initialize = nullptr;
+    decltype(&espeak_SetSynthCallback) set_synth_callback = nullptr;
+    decltype(&espeak_ListVoices) list_voices = nullptr;
+    decltype(&espeak_SetVoiceByName) set_voice_by_name = nullptr;
+    decltype(&espeak_SetParameter) set_parameter = nullptr;
+    decltype(&espeak_Synth) synth = nullptr;
+    std::string error;  // empty when every function is there
+};
+
+// Loaded once per process, on first use; thread-safe.
+const EspeakApi& espeak() {
+    static const EspeakApi api = [] {
+        SharedLibrary lib("libespeak-ng.so.1");
+        EspeakApi a;
+        lib.bind(a.initialize, "espeak_Initialize");
+        lib.bind(a.set_synth_callback, "espeak_SetSynthCallback");
+        lib.bind(a.list_voices, "espeak_ListVoices");
+        lib.bind(a.set_voice_by_name, "espeak_SetVoiceByName");
+        lib.bind(a.set_parameter, "espeak_SetParameter");
+        lib.bind(a.synth, "espeak_Synth");
+        a.error = lib.error();
+        return a;
+    }();
+    return api;
+}
 
 // espeak-ng is one process-wide synthesiser: one synthesis at a time.
 std::mutex& synth_lock() {
@@ -56,11 +86,13 @@ int collect_samples(short* wav, int count, espeak_EVENT*) {
 // Sample rate of the synthesiser, 0 when espeak-ng could not start.
 int espeak_sample_rate() {
     static const int rate = [] {
+        if (!espeak().error.empty())
+            return 0;
         std::lock_guard<std::mutex> guard(synth_lock());
-        const int r = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+        const int r = espeak().initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
         if (r <= 0)
             return 0;
-        espeak_SetSynthCallback(collect_samples);
+        espeak().set_synth_callback(collect_samples);
         return r;
     }();
     return rate;
@@ -69,8 +101,10 @@ int espeak_sample_rate() {
 const std::vector<speech::Voice>& installed_voices() {
     static const std::vector<speech::Voice> voices = [] {
         std::vector<speech::Voice> list;
+        if (espeak_sample_rate() <= 0)
+            return list;
         std::lock_guard<std::mutex> guard(synth_lock());
-        const espeak_VOICE** all = espeak_ListVoices(nullptr);
+        const espeak_VOICE** all = espeak().list_voices(nullptr);
         for (int i = 0; all && all[i]; ++i) {
             if (!all[i]->identifier)
                 continue;
@@ -165,6 +199,8 @@ std::string write_wav(const std::vector<int16_t>& samples, int rate) {
 class EspeakVoiceEngine : public speech::VoiceEngine {
   public:
     EspeakVoiceEngine() : sample_rate_(espeak_sample_rate()) {
+        if (!espeak().error.empty())
+            throw std::runtime_error(espeak().error);
         if (sample_rate_ <= 0)
             throw std::runtime_error("espeak-ng could not be initialised");
     }
@@ -229,13 +265,13 @@ class EspeakVoiceEngine : public speech::VoiceEngine {
         std::vector<int16_t> samples;
         Synthesis target{&samples, &stopped_};
         std::lock_guard<std::mutex> guard(synth_lock());
-        if (espeak_SetVoiceByName(voice.c_str()) != EE_OK) {
+        if (espeak().set_voice_by_name(voice.c_str()) != EE_OK) {
             throw std::runtime_error("espeak-ng refused the voice " + voice);
         }
-        espeak_SetParameter(espeakRATE, rate, 0);
+        espeak().set_parameter(espeakRATE, rate, 0);
         current_synthesis = &target;
-        const espeak_ERROR err = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
-                                              espeakCHARS_UTF8, nullptr, nullptr);
+        const espeak_ERROR err = espeak().synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
+                                                espeakCHARS_UTF8, nullptr, nullptr);
         current_synthesis = nullptr;
         if (err != EE_OK && !stopped_)
             throw std::runtime_error("espeak-ng could not synthesise");

@@ -1,5 +1,6 @@
 #include "platform/mpv_audio_player.h"
 
+#include <dlfcn.h>
 #include <mpv/client.h>
 
 #include <algorithm>
@@ -11,8 +12,75 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/util/log.h"
+#include "platform/shared_library.h"
+
 namespace lumora::platform {
 namespace {
+
+// libmpv pulls in some 250 libraries; linked directly it would be loaded by
+// every start of every program, most of which never play a sound. It is
+// opened the first time a player is made.
+constexpr const char* kMpvLibrary = "libmpv.so.2";
+
+struct MpvApi {
+    decltype(&mpv_create) create = nullptr;
+    decltype(&mpv_initialize) initialize = nullptr;
+    decltype(&mpv_terminate_destroy) terminate_destroy = nullptr;
+    decltype(&mpv_set_option_string) set_option_string = nullptr;
+    decltype(&mpv_set_property_string) set_property_string = nullptr;
+    decltype(&mpv_set_property) set_property = nullptr;
+    decltype(&mpv_get_property) get_property = nullptr;
+    decltype(&mpv_get_property_string) get_property_string = nullptr;
+    decltype(&mpv_free) free = nullptr;
+    decltype(&mpv_command) command = nullptr;
+    decltype(&mpv_wait_event) wait_event = nullptr;
+    decltype(&mpv_wakeup) wakeup = nullptr;
+    std::string error;  // empty when every function is there
+};
+
+// Without a sound card alsa-lib prints "ALSA lib ..." lines on standard error
+// while mpv probes its outputs; mpv reports output failures itself. libasound
+// is already in the process as a dependency of libmpv, so this opens nothing.
+void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa_lib() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa)
+        return;
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(ErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(ignore_alsa_message);
+    // The handle is kept: the silent handler must stay installed.
+}
+
+MpvApi load_mpv() {
+    SharedLibrary lib(kMpvLibrary);
+    MpvApi a;
+    lib.bind(a.create, "mpv_create");
+    lib.bind(a.initialize, "mpv_initialize");
+    lib.bind(a.terminate_destroy, "mpv_terminate_destroy");
+    lib.bind(a.set_option_string, "mpv_set_option_string");
+    lib.bind(a.set_property_string, "mpv_set_property_string");
+    lib.bind(a.set_property, "mpv_set_property");
+    lib.bind(a.get_property, "mpv_get_property");
+    lib.bind(a.get_property_string, "mpv_get_property_string");
+    lib.bind(a.free, "mpv_free");
+    lib.bind(a.command, "mpv_command");
+    lib.bind(a.wait_event, "mpv_wait_event");
+    lib.bind(a.wakeup, "mpv_wakeup");
+    a.error = lib.error();
+    if (a.error.empty())
+        silence_alsa_lib();
+    return a;
+}
+
+// Loaded once per process, on first use; thread-safe.
+const MpvApi& mpv_library() {
+    static const MpvApi api = load_mpv();
+    return api;
+}
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kLoadTimeout = std::chrono::seconds(5);
@@ -20,10 +88,10 @@ constexpr auto kSeekTimeout = std::chrono::seconds(2);
 
 class MpvAudioPlayer : public AudioPlayer {
   public:
-    MpvAudioPlayer() {
+    explicit MpvAudioPlayer(const MpvApi& api) : api_(api) {
         // libmpv refuses to start unless numbers are formatted the C way.
         std::setlocale(LC_NUMERIC, "C");
-        mpv_ = mpv_create();
+        mpv_ = api_.create();
         if (!mpv_)
             throw std::runtime_error("libmpv could not be created");
         // No configuration of the user's mpv, no video, no key bindings; keep
@@ -44,14 +112,14 @@ class MpvAudioPlayer : public AudioPlayer {
             {"audio-fallback-to-null", "yes"},
         };
         for (const auto& option : options)
-            mpv_set_option_string(mpv_, option[0], option[1]);
-        if (mpv_initialize(mpv_) < 0) {
-            mpv_terminate_destroy(mpv_);
+            api_.set_option_string(mpv_, option[0], option[1]);
+        if (api_.initialize(mpv_) < 0) {
+            api_.terminate_destroy(mpv_);
             throw std::runtime_error("libmpv could not be initialised");
         }
     }
 
-    ~MpvAudioPlayer() override { mpv_terminate_destroy(mpv_); }
+    ~MpvAudioPlayer() override { api_.terminate_destroy(mpv_); }
 
     bool load(const std::string& path) override {
         std::error_code ec;
@@ -71,11 +139,11 @@ class MpvAudioPlayer : public AudioPlayer {
         // once more. Real outputs keep mpv's defaults.
         if (!null_output_tuned_ && read_string("current-ao") == "null") {
             null_output_tuned_ = true;
-            mpv_set_property_string(mpv_, "audio-buffer", "0.02");
-            mpv_set_property_string(mpv_, "ao-null-buffer", "0.02");
-            mpv_set_property_string(mpv_, "ao-null-outburst", "64");
+            api_.set_property_string(mpv_, "audio-buffer", "0.02");
+            api_.set_property_string(mpv_, "ao-null-buffer", "0.02");
+            api_.set_property_string(mpv_, "ao-null-outburst", "64");
             // Each file opens the output anew: skip probing the missing ones.
-            mpv_set_property_string(mpv_, "ao", "null");
+            api_.set_property_string(mpv_, "ao", "null");
             if (!open_file(path))
                 return false;
         }
@@ -109,7 +177,7 @@ class MpvAudioPlayer : public AudioPlayer {
         // A load in progress on another thread gives up at once: a voice
         // that is cut must not wait for its sound to open.
         load_cancelled_ = true;
-        mpv_wakeup(mpv_);
+        api_.wakeup(mpv_);
         if (!loaded_)
             return;
         set_flag("pause", true);
@@ -118,7 +186,7 @@ class MpvAudioPlayer : public AudioPlayer {
     }
 
     void set_loop(bool loop) override {
-        mpv_set_property_string(mpv_, "loop-file", loop ? "inf" : "no");
+        api_.set_property_string(mpv_, "loop-file", loop ? "inf" : "no");
     }
 
     void seek(double seconds) override {
@@ -160,12 +228,12 @@ class MpvAudioPlayer : public AudioPlayer {
     bool open_file(const std::string& path) {
         drain_events();
         const char* cmd[] = {"loadfile", path.c_str(), "replace", nullptr};
-        if (mpv_command(mpv_, cmd) < 0)
+        if (api_.command(mpv_, cmd) < 0)
             return false;
         bool started = false, file_loaded = false;
         const auto deadline = Clock::now() + kLoadTimeout;
         while (Clock::now() < deadline && !load_cancelled_) {
-            const mpv_event* ev = mpv_wait_event(mpv_, seconds_until(deadline));
+            const mpv_event* ev = api_.wait_event(mpv_, seconds_until(deadline));
             if (ev->event_id == MPV_EVENT_START_FILE)
                 started = true;
             if (ev->event_id == MPV_EVENT_END_FILE && started)
@@ -179,7 +247,7 @@ class MpvAudioPlayer : public AudioPlayer {
     }
 
     void drain_events() {
-        while (mpv_wait_event(mpv_, 0)->event_id != MPV_EVENT_NONE) {
+        while (api_.wait_event(mpv_, 0)->event_id != MPV_EVENT_NONE) {
         }
     }
 
@@ -190,11 +258,11 @@ class MpvAudioPlayer : public AudioPlayer {
         drain_events();
         const std::string target = std::to_string(seconds);
         const char* cmd[] = {"seek", target.c_str(), "absolute+exact", nullptr};
-        if (mpv_command(mpv_, cmd) < 0)
+        if (api_.command(mpv_, cmd) < 0)
             return;
         const auto deadline = Clock::now() + kSeekTimeout;
         while (Clock::now() < deadline) {
-            const mpv_event* ev = mpv_wait_event(mpv_, seconds_until(deadline));
+            const mpv_event* ev = api_.wait_event(mpv_, seconds_until(deadline));
             if (ev->event_id == MPV_EVENT_PLAYBACK_RESTART)
                 return;
             if (ev->event_id == MPV_EVENT_END_FILE)
@@ -204,26 +272,27 @@ class MpvAudioPlayer : public AudioPlayer {
 
     void set_flag(const char* name, bool value) {
         int flag = value ? 1 : 0;
-        mpv_set_property(mpv_, name, MPV_FORMAT_FLAG, &flag);
+        api_.set_property(mpv_, name, MPV_FORMAT_FLAG, &flag);
     }
 
     bool read_flag(const char* name) {
         int flag = 0;
-        return mpv_get_property(mpv_, name, MPV_FORMAT_FLAG, &flag) >= 0 && flag != 0;
+        return api_.get_property(mpv_, name, MPV_FORMAT_FLAG, &flag) >= 0 && flag != 0;
     }
 
     std::string read_string(const char* name) {
-        char* value = mpv_get_property_string(mpv_, name);
+        char* value = api_.get_property_string(mpv_, name);
         std::string text = value ? value : "";
-        mpv_free(value);
+        api_.free(value);
         return text;
     }
 
     double read_double(const char* name) {
         double value = 0.0;
-        return mpv_get_property(mpv_, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : 0.0;
+        return api_.get_property(mpv_, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : 0.0;
     }
 
+    const MpvApi& api_;  // outlives every player
     mpv_handle* mpv_ = nullptr;
     std::mutex event_lock_;  // mpv's event queue has one reader at a time
     std::atomic<bool> loaded_{false};
@@ -237,7 +306,12 @@ class MpvAudioPlayer : public AudioPlayer {
 }  // namespace
 
 std::unique_ptr<AudioPlayer> create_mpv_audio_player() {
-    return std::make_unique<MpvAudioPlayer>();
+    const MpvApi& api = mpv_library();
+    if (!api.error.empty()) {
+        log_line("Audio player not available: " + api.error);
+        return nullptr;
+    }
+    return std::make_unique<MpvAudioPlayer>(api);
 }
 
 }  // namespace lumora::platform

@@ -1,5 +1,6 @@
 // The mpv player on sounds made by the test (sox, lame), with no sound card:
 // every position is checked against the clock within 0.1 s.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,6 +22,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 constexpr double kTolerance = 0.1;
+
+// Read during static initialisation, when every linked library is loaded and
+// no test has made a player yet.
+const bool mpv_loaded_at_start = dlopen("libmpv.so.2", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
 
 bool run(std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -64,6 +69,8 @@ class MpvPlayer : public testing::TestWithParam<std::string> {
         } catch (const std::exception& e) {
             GTEST_SKIP() << "libmpv cannot be set up: " << e.what();
         }
+        if (!player)
+            GTEST_SKIP() << "libmpv is not installed";
     }
 
     test::TempDir dir;
@@ -139,6 +146,21 @@ TEST_P(MpvPlayer, ALoopedSoundKeepsPlayingUntilStopped) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, MpvPlayer, testing::Values("wav", "mp3"));
 
+// Linked directly, libmpv and its ~250 libraries would load with every start
+// of every program; it is opened by the first player instead.
+TEST(MpvPlayerLibrary, OpenedByTheFirstPlayerOnly) {
+    EXPECT_FALSE(mpv_loaded_at_start);
+    std::unique_ptr<AudioPlayer> player;
+    try {
+        player = platform::create_mpv_audio_player();
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << "libmpv cannot be set up: " << e.what();
+    }
+    if (!player)
+        GTEST_SKIP() << "libmpv is not installed";
+    EXPECT_NE(dlopen("libmpv.so.2", RTLD_LAZY | RTLD_NOLOAD), nullptr);
+}
+
 TEST(MpvPlayerFiles, MissingOrUndecodableFilesDoNotLoad) {
     std::unique_ptr<AudioPlayer> player;
     try {
@@ -146,6 +168,8 @@ TEST(MpvPlayerFiles, MissingOrUndecodableFilesDoNotLoad) {
     } catch (const std::exception& e) {
         GTEST_SKIP() << "libmpv cannot be set up: " << e.what();
     }
+    if (!player)
+        GTEST_SKIP() << "libmpv is not installed";
     test::TempDir dir;
     const auto garbage = dir.path() / "notes.mp3";
     std::ofstream(garbage) << "this is not a sound";

@@ -1,6 +1,7 @@
 // The espeak-ng voice: its voices and limits, the sound it hands to the
 // player, and its timing when it really plays (to mpv's null output on a
 // machine without a sound card, at real speed).
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// Read during static initialisation, when every linked library is loaded and
+// no test has made an engine yet.
+const bool espeak_loaded_at_start = dlopen("libespeak-ng.so.1", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
 
 constexpr const char* kSentence =
     "The quick brown fox jumps over the lazy dog near the river bank.";
@@ -43,6 +48,14 @@ bool wait_until(Cond cond, Clock::duration limit) {
         std::this_thread::sleep_for(1ms);
     }
     return true;
+}
+
+// Linked directly, espeak-ng and its sound libraries would load with every
+// start of every program; the first engine opens them instead.
+TEST(EspeakVoice, LibraryIsOpenedByTheFirstEngineOnly) {
+    EXPECT_FALSE(espeak_loaded_at_start);
+    platform::create_espeak_voice_engine();
+    EXPECT_NE(dlopen("libespeak-ng.so.1", RTLD_LAZY | RTLD_NOLOAD), nullptr);
 }
 
 TEST(EspeakVoice, ListsTheInstalledVoicesWithIdentifierAndName) {
@@ -98,7 +111,8 @@ class EspeakPlayback : public testing::Test {
   protected:
     void SetUp() override {
         try {
-            platform::create_mpv_audio_player();
+            if (!platform::create_mpv_audio_player())
+                GTEST_SKIP() << "libmpv is not installed";
         } catch (const std::exception& e) {
             GTEST_SKIP() << "libmpv cannot play here: " << e.what();
         }

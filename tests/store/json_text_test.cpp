@@ -44,6 +44,22 @@ TEST(JsonTextForm, InvalidUtf8IsWrittenAsReplacementCharacter) {
     EXPECT_EQ(to_json_text(Json(std::string("\xe2\x82"))), "\"\\ufffd\\ufffd\"");
 }
 
+// The fast writer of string lists must not drift from the library's output.
+TEST(CompactJsonStrings, MatchesTheLibrarysCompactDump) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {""},
+        {"plain", "two words"},
+        {"say \"hi\" \\ / \n\r\t\b\f", std::string("nul\0in", 6), "\x01\x1f\x7f"},
+        {"café — 😀 नमस्ते", "\xe2\x80\xa8 line separator"},
+        {"a\xff" "b", "\xe2\x82", "\xc0\xaf overlong", "\xed\xa0\x80 surrogate", "ok"},
+    };
+    for (const auto& items : cases) {
+        EXPECT_EQ(compact_json_strings(items),
+                  Json(items).dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+}
+
 TEST(JsonTextForm, RejectsTextThatIsNotJson) {
     EXPECT_FALSE(parse_json_text("{not json"));
     EXPECT_FALSE(parse_json_text(""));

@@ -6,17 +6,24 @@
 #include <memory>
 
 #include "command.h"
-#include "document_output.h"
 #include "core/document/document_handler.h"
 #include "core/document/text_garble.h"
 #include "core/formats/registry.h"
 #include "core/store/app_manager.h"
+#include "core/store/json_text.h"
+#include "document_output.h"
 #include "platform/adapters.h"
 
 namespace lumora::cli {
 
 void print_json(const Json& value) {
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void print_json(const std::vector<std::string>& strings) {
+    const std::string text = compact_json_strings(strings);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
 }
@@ -143,8 +150,7 @@ const CommandRegistrar lines_command({
     [](const std::vector<std::string>& args) {
         if (args.size() != 1)
             return usage("lines");
-        return with_document(args[0],
-                             [](DocumentHandler& d) { return Json(d.get_full_text_lines()); });
+        return with_document(args[0], [](DocumentHandler& d) { return d.get_full_text_lines(); });
     },
 });
 

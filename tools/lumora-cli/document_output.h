@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/document/document_handler.h"
 #include "core/store/app_manager.h"
@@ -9,6 +10,9 @@ namespace lumora::cli {
 
 // One JSON value on one line of standard output (UTF-8).
 void print_json(const Json& value);
+// The same bytes as print_json(Json(strings)), without building the Json
+// value (a document's lines can be many megabytes).
+void print_json(const std::vector<std::string>& strings);
 
 // Opens the document as the reader does (same store, so the OCR cache
 // applies); nullptr after printing "Failed to open file: ..." on standard

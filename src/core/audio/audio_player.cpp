@@ -43,10 +43,8 @@ std::unique_ptr<AudioPlayer> create_audio_player() {
         return nullptr;
     }
     try {
-        auto player = factory();
-        if (!player)
-            log_line("Audio player not available");
-        return player;
+        // A factory that returns nullptr has logged why.
+        return factory();
     } catch (const std::exception& e) {
         log_line(std::string("Audio player not available: ") + e.what());
         return nullptr;

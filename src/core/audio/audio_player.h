@@ -45,7 +45,9 @@ class AudioPlayer {
 using AudioPlayerFactory = std::function<std::unique_ptr<AudioPlayer>()>;
 
 // Installs how players are made (the platform does it at start-up; tests
-// install fakes). An empty function removes it. Thread-safe.
+// install fakes). A factory that cannot make a player throws
+// std::runtime_error, or logs why and returns nullptr. An empty function
+// removes it. Thread-safe.
 void set_audio_player_factory(AudioPlayerFactory factory);
 
 // Changes each time a factory is installed, so a holder of idle players can

@@ -1,5 +1,6 @@
 #include "core/document/document_handler.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/document/text_garble.h"
@@ -13,8 +14,7 @@ namespace lumora {
 
 int count_non_blank_lines(const std::string& text) {
     int count = 0;
-    for (const auto& line : split_lines(text))
-        count += !is_blank(line);
+    for_each_line(text, [&](std::string_view line) { count += !is_blank(line); });
     return count;
 }
 
@@ -41,11 +41,11 @@ void DocumentHandler::load_document() {
     const PageReader read = reader_for_extension(ext);
     if (!read)
         return;
-    const std::vector<std::string> pages = read(file_path);
+    std::vector<std::string> pages = read(file_path);
     for (size_t i = 0; i < pages.size(); ++i) {
         const int page = static_cast<int>(i) + 1;
-        text_content[page] = pages[i];
         page_line_counts[page] = count_non_blank_lines(pages[i]);
+        text_content[page] = std::move(pages[i]);
     }
     total_pages = static_cast<int>(pages.size());
 }
@@ -137,17 +137,23 @@ void DocumentHandler::ensure_all_pages_loaded() {
 std::vector<std::string> DocumentHandler::get_full_text_lines(bool include_empty) {
     ensure_all_pages_loaded();
     std::vector<std::string> lines;
+    if (!include_empty) {
+        size_t expected = 0;  // a hint only: counts of pages not yet counted are missing
+        for (const auto& [page, count] : page_line_counts)
+            expected += static_cast<size_t>(std::max(0, count));
+        lines.reserve(expected);
+    }
     for (int page = 1; page <= total_pages; ++page) {
         const auto t = text_content.find(page);
         if (t == text_content.end())
             continue;
-        for (auto& line : split_lines(t->second)) {
+        for_each_line(t->second, [&](std::string_view line) {
             if (include_empty) {
-                lines.push_back(std::move(line));
+                lines.emplace_back(line);
             } else if (!is_blank(line)) {
-                lines.push_back(trim(line));
+                lines.emplace_back(trim_view(line));
             }
-        }
+        });
     }
     return lines;
 }

@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/xpathInternals.h>
 
+#include <cstring>
 #include <memory>
 
 #include "core/formats/zip_archive.h"
@@ -49,12 +50,66 @@ xmlNodePtr XmlDoc::root() const {
     return xmlDocGetRootElement(doc_);
 }
 
+XmlStream::XmlStream(std::string_view text) {
+    reader_ = xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                 safe_xml_options());
+    if (!reader_)
+        throw FormatError("out of memory");
+}
+
+XmlStream::~XmlStream() {
+    xmlFreeTextReader(reader_);
+}
+
+bool XmlStream::moved(int result) {
+    if (result < 0)
+        throw FormatError("malformed XML");
+    return result == 1;
+}
+
+bool XmlStream::read() {
+    return moved(xmlTextReaderRead(reader_));
+}
+
+bool XmlStream::skip() {
+    return moved(xmlTextReaderNext(reader_));
+}
+
+xmlNodePtr XmlStream::node() const {
+    return xmlTextReaderCurrentNode(reader_);
+}
+
+xmlNodePtr XmlStream::expand() {
+    xmlNodePtr expanded = xmlTextReaderExpand(reader_);
+    if (!expanded)
+        throw FormatError("malformed XML");
+    return expanded;
+}
+
+int XmlStream::depth() const {
+    return xmlTextReaderDepth(reader_);
+}
+
+bool XmlStream::at_element_start() const {
+    return xmlTextReaderNodeType(reader_) == XML_READER_TYPE_ELEMENT;
+}
+
+bool XmlStream::at_element_end() const {
+    return xmlTextReaderNodeType(reader_) == XML_READER_TYPE_END_ELEMENT;
+}
+
+bool XmlStream::at_empty_element() const {
+    return xmlTextReaderIsEmptyElement(reader_) == 1;
+}
+
 bool is_element(xmlNodePtr node, const char* ns, const char* local_name) {
     if (!node || node->type != XML_ELEMENT_NODE)
         return false;
-    if (local_name && xmlStrcmp(node->name, BAD_CAST local_name) != 0)
+    // The C library's comparison: namespace URIs are long and asked often.
+    if (local_name && std::strcmp(reinterpret_cast<const char*>(node->name), local_name) != 0)
         return false;
-    if (ns && (!node->ns || xmlStrcmp(node->ns->href, BAD_CAST ns) != 0))
+    if (ns && (!node->ns || !node->ns->href ||
+               std::strcmp(reinterpret_cast<const char*>(node->ns->href), ns) != 0))
         return false;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xpath.h>
 
 #include <string>
@@ -34,6 +35,40 @@ class XmlDoc {
 
   private:
     xmlDocPtr doc_ = nullptr;
+};
+
+// One XML document read in a single pass (libxml2's reader), for parts too
+// large to hold as a whole tree: the caller expands the subtrees it wants and
+// skips the rest, and each subtree is freed once the reader moves past it.
+// Same parser options and limits as XmlDoc. Not shared between threads.
+class XmlStream {
+  public:
+    // Throws FormatError when the reader cannot be made.
+    explicit XmlStream(std::string_view text);
+    ~XmlStream();
+    XmlStream(const XmlStream&) = delete;
+    XmlStream& operator=(const XmlStream&) = delete;
+
+    // Moves to the next node in document order (into the current element);
+    // false at the end. Throws FormatError when the text is not well-formed.
+    bool read();
+    // Moves past the current node and its subtree; as read() otherwise.
+    bool skip();
+    // The current node; its children are parsed only after expand().
+    xmlNodePtr node() const;
+    // The current node with its whole subtree, valid until the next move.
+    // Throws FormatError when the subtree is not well-formed.
+    xmlNodePtr expand();
+    // Depth of the current node (the root element is 0).
+    int depth() const;
+    bool at_element_start() const;
+    bool at_element_end() const;
+    // An element written as <x/>, which gets no end node.
+    bool at_empty_element() const;
+
+  private:
+    bool moved(int result);
+    xmlTextReaderPtr reader_ = nullptr;
 };
 
 // The libxml2 parser options used for every untrusted XML part.

@@ -82,6 +82,47 @@ void write_value(std::string& out, const Json& v) {
 
 }  // namespace
 
+std::string compact_json_strings(const std::vector<std::string>& items) {
+    size_t size = 2;
+    for (const auto& s : items)
+        size += s.size() + 3;
+    std::string out;
+    out.reserve(size);
+    out += '[';
+    for (const auto& s : items) {
+        if (out.size() > 1)
+            out += ',';
+        if (!is_valid_utf8(s)) {
+            // Replacement of bad bytes is left to the library it must match.
+            out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+            continue;
+        }
+        out += '"';
+        size_t plain = 0;  // start of the run copied as it is
+        for (size_t i = 0; i < s.size(); ++i) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            if (b >= 0x20 && b != '"' && b != '\\')
+                continue;
+            out.append(s, plain, i - plain);
+            plain = i + 1;
+            switch (b) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                case '\b': out += "\\b"; break;
+                case '\f': out += "\\f"; break;
+                default: append_u_escape(out, b);
+            }
+        }
+        out.append(s, plain, std::string::npos);
+        out += '"';
+    }
+    out += ']';
+    return out;
+}
+
 std::string to_json_text(const Json& value) {
     std::string out;
     write_value(out, value);

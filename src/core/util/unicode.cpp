@@ -122,41 +122,42 @@ bool is_line_break(char32_t c) {
            c == 0x1E || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+size_t line_break_width(std::string_view s, size_t i) {
+    const size_t n = s.size();
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b == '\n' || b == 0x0B || b == 0x0C || b == 0x1C || b == 0x1D || b == 0x1E)
+        return 1;
+    if (b == '\r')
+        return (i + 1 < n && s[i + 1] == '\n') ? 2 : 1;
+    if (b == 0xC2 && i + 1 < n && static_cast<unsigned char>(s[i + 1]) == 0x85)
+        return 2;
+    if (b == 0xE2 && i + 2 < n && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+        (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
+         static_cast<unsigned char>(s[i + 2]) == 0xA9))
+        return 3;
+    return 0;
+}
+
 std::vector<std::string> split_lines(std::string_view s) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    size_t i = 0;
-    const size_t n = s.size();
-    while (i < n) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        size_t width = 0;
-        if (b == '\n' || b == 0x0B || b == 0x0C || b == 0x1C || b == 0x1D || b == 0x1E) {
-            width = 1;
-        } else if (b == '\r') {
-            width = (i + 1 < n && s[i + 1] == '\n') ? 2 : 1;
-        } else if (b == 0xC2 && i + 1 < n && static_cast<unsigned char>(s[i + 1]) == 0x85) {
-            width = 2;
-        } else if (b == 0xE2 && i + 2 < n && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
-                    static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
-            width = 3;
-        }
-        if (width == 0) {
-            ++i;
-            continue;
-        }
-        lines.emplace_back(s.substr(start, i - start));
-        i += width;
-        start = i;
-    }
-    if (start < n)
-        lines.emplace_back(s.substr(start));
+    for_each_line(s, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
 std::string trim(std::string_view s) {
+    return std::string(trim_view(s));
+}
+
+std::string_view trim_view(std::string_view s) {
     size_t begin = 0;
     while (begin < s.size()) {
+        const auto b = static_cast<unsigned char>(s[begin]);
+        if (b < 0x80) {  // ASCII needs no decoding
+            if (!is_unicode_space(b))
+                break;
+            ++begin;
+            continue;
+        }
         size_t next = begin;
         if (!is_unicode_space(decode_next(s, next)))
             break;
@@ -164,13 +165,20 @@ std::string trim(std::string_view s) {
     }
     size_t end = s.size();
     while (end > begin) {
+        const auto b = static_cast<unsigned char>(s[end - 1]);
+        if (b < 0x80) {
+            if (!is_unicode_space(b))
+                break;
+            --end;
+            continue;
+        }
         const size_t start = previous_start(s, end);
         size_t probe = start;
         if (!is_unicode_space(decode_next(s, probe)))
             break;
         end = start;
     }
-    return std::string(s.substr(begin, end - begin));
+    return s.substr(begin, end - begin);
 }
 
 std::u32string trim(std::u32string_view text) {
@@ -185,8 +193,12 @@ std::u32string trim(std::u32string_view text) {
 
 bool is_blank(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
-        if (!is_unicode_space(decode_next(s, i)))
+        const auto b = static_cast<unsigned char>(s[i]);
+        const bool space = b < 0x80 ? is_unicode_space(b) : is_unicode_space(decode_next(s, i));
+        if (!space)
             return false;
+        if (b < 0x80)
+            ++i;
     }
     return true;
 }
@@ -242,12 +254,16 @@ size_t count_words(std::string_view s) {
     bool in_word = false;
     for (size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
-        // ASCII fast path; everything else goes through the decoder.
-        const bool space = b < 0x80 ? is_unicode_space(b) : is_unicode_space(decode_next(s, i));
-        if (b < 0x80)
+        // ASCII fast path without branches on the text; everything else goes
+        // through the decoder.
+        bool space;
+        if (b < 0x80) {
+            space = (b == ' ') | (b - 0x09u <= 0x0Du - 0x09u) | (b - 0x1Cu <= 0x1Fu - 0x1Cu);
             ++i;
-        if (!space && !in_word)
-            ++count;
+        } else {
+            space = is_unicode_space(decode_next(s, i));
+        }
+        count += static_cast<size_t>(!space & !in_word);
         in_word = !space;
     }
     return count;

@@ -27,8 +27,37 @@ bool is_line_break(char32_t c);
 // further empty line, and an empty text has no lines.
 std::vector<std::string> split_lines(std::string_view utf8);
 
+// The byte length of the line break starting at byte `i` (CR LF: 2), 0 when
+// none starts there.
+size_t line_break_width(std::string_view utf8, size_t i);
+
+// Calls visit(std::string_view line) for each line split_lines makes, as
+// views into `utf8`, without building them.
+template <typename Visit>
+void for_each_line(std::string_view utf8, Visit&& visit) {
+    size_t start = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        // Only these bytes can start a break; the rest are skipped here.
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const bool may_break =
+            (b >= 0x0A && b <= 0x0D) || (b >= 0x1C && b <= 0x1E) || b == 0xC2 || b == 0xE2;
+        const size_t width = may_break ? line_break_width(utf8, i) : 0;
+        if (width == 0) {
+            ++i;
+            continue;
+        }
+        visit(utf8.substr(start, i - start));
+        i += width;
+        start = i;
+    }
+    if (start < utf8.size())
+        visit(utf8.substr(start));
+}
+
 // Removes Unicode whitespace at both ends.
 std::string trim(std::string_view utf8);
+// The same, as a view into `utf8`.
+std::string_view trim_view(std::string_view utf8);
 std::u32string trim(std::u32string_view text);
 
 // Nothing but whitespace (or nothing at all).

@@ -8,7 +8,7 @@ namespace lumora {
 namespace {
 
 void append_u_escape(std::string& out, unsigned unit) {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "\\u%04x", unit);
     out += buf;
 }

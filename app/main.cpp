@@ -1,6 +1,5 @@
 // The program's entry point: looks at the first argument and opens the window
 // the user meets first.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,8 @@ int report_unbuilt(const lumora::StartRoute& route) {
     const char* window =
         route.window == W::video ? "video description window" : "audio transcription window";
     std::string line = std::string("Not available yet: the ") + window;
-    if (!route.file_path.empty()) line += " for " + route.file_path;
+    if (!route.file_path.empty())
+        line += " for " + route.file_path;
     lumora::log_line(line);
     return 0;
 }
@@ -29,8 +29,8 @@ int report_unbuilt(const lumora::StartRoute& route) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    lumora::platform::install_adapters();
     lumora::net::set_http_log_level(lumora::net::HttpLogLevel::warning);
+    lumora::platform::install_adapters();
     std::vector<std::string> args(argv + 1, argv + argc);
     const lumora::StartRoute route = lumora::route_start(args);
     if (route.window == lumora::StartRoute::Window::reader) {

@@ -17,7 +17,8 @@ namespace {
 fs::path installed_data_dir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
+    if (ec)
+        return {};
     const fs::path data = exe.parent_path().parent_path() / "share" / "lumora";
     return fs::is_directory(data, ec) ? data : fs::path{};
 }
@@ -33,14 +34,16 @@ std::string resource_path(const std::string& relative_path) {
 
 std::string fs_256(const std::string& file_path) {
     std::ifstream in(file_path, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot read file: " + file_path);
+    if (!in)
+        throw std::runtime_error("Cannot read file: " + file_path);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
     char block[4096];
     while (in.read(block, sizeof block) || in.gcount() > 0) {
         EVP_DigestUpdate(ctx.get(), block, static_cast<size_t>(in.gcount()));
     }
-    if (in.bad()) throw std::runtime_error("Cannot read file: " + file_path);
+    if (in.bad())
+        throw std::runtime_error("Cannot read file: " + file_path);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     EVP_DigestFinal_ex(ctx.get(), digest, &len);

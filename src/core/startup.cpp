@@ -27,10 +27,13 @@ bool is_audio_file(const std::string& path) {
 }
 
 StartRoute route_start(const std::vector<std::string>& args) {
-    if (args.empty() || args.front().empty()) return {StartRoute::Window::home, ""};
+    if (args.empty() || args.front().empty())
+        return {StartRoute::Window::home, ""};
     const std::string& path = args.front();
-    if (is_video_file(path)) return {StartRoute::Window::video, path};
-    if (is_audio_file(path)) return {StartRoute::Window::audio, path};
+    if (is_video_file(path))
+        return {StartRoute::Window::video, path};
+    if (is_audio_file(path))
+        return {StartRoute::Window::audio, path};
     return {StartRoute::Window::reader, path};
 }
 

@@ -48,7 +48,6 @@ ReaderModule& reader_module() {
     return module;
 }
 
-
 void ensure_image_handlers() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);

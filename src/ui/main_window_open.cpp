@@ -16,10 +16,10 @@
 #include "core/store/app_manager.h"
 #include "core/util/log.h"
 #include "ui/main_window.h"
-#include "ui/wx_text.h"
 #include "ui/message_box.h"
 #include "ui/page_ocr.h"
 #include "ui/wx_scheduler.h"
+#include "ui/wx_text.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +35,6 @@ const char* const kOpenFilter =
     "(*.xlsx)|*.xlsx|CSV files (*.csv)|*.csv|Text files (*.txt)|*.txt|HTML files "
     "(*.html;*.htm)|*.html;*.htm|EPUB files (*.epub)|*.epub|Image files "
     "(*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp";
-
 
 OcrFunction& picture_ocr() {
     static OcrFunction ocr = default_picture_ocr();

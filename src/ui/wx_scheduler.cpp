@@ -6,7 +6,8 @@
 namespace lumora::ui {
 
 void WxScheduler::post(std::function<void()> fn) {
-    if (wxTheApp) wxTheApp->CallAfter(std::move(fn));
+    if (wxTheApp)
+        wxTheApp->CallAfter(std::move(fn));
 }
 
 void WxScheduler::call_later(int ms, std::function<void()> fn) {

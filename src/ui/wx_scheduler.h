@@ -6,7 +6,7 @@ namespace lumora::ui {
 // Runs core's posted work on the GUI thread through the application's event
 // queue. Work posted after the application has ended is dropped.
 class WxScheduler : public Scheduler {
-public:
+  public:
     void post(std::function<void()> fn) override;
     void call_later(int ms, std::function<void()> fn) override;
 };

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/pdf_fixture.h"
 #include "core/store/json_text.h"
 #include "support/fake_service.h"
+#include "support/pdf_fixture.h"
 #include "support/temp_env.h"
 
 extern char** environ;

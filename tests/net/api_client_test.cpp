@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "core/net/document_ai.h"
-#include "support/service_fixture.h"
 #include "support/log_capture.h"
 #include "support/queue_scheduler.h"
+#include "support/service_fixture.h"
 
 namespace lumora {
 namespace {

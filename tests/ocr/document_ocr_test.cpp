@@ -2,13 +2,13 @@
 
 #include <fstream>
 
-#include "support/service_fixture.h"
 #include "core/document/document_handler.h"
 #include "core/ocr/ocr_api.h"
 #include "core/store/app_manager.h"
 #include "ocr_support.h"
 #include "support/pdf_fixture.h"
 #include "support/queue_scheduler.h"
+#include "support/service_fixture.h"
 
 namespace lumora {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "support/service_fixture.h"
 #include "ocr_support.h"
 #include "support/pdf_fixture.h"
+#include "support/service_fixture.h"
 
 namespace lumora {
 namespace {

@@ -55,7 +55,8 @@ void exec_sql(const fs::path& db_file, const std::string& sql) {
 template <typename Pred>
 bool eventually(Pred pred) {
     for (int i = 0; i < 200; ++i) {
-        if (pred()) return true;
+        if (pred())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -114,7 +115,8 @@ TEST(Store, ResetLeavesElevenRowsAndEmptiesEveryOtherTable) {
     owner.reset();  // commits everything before the file is read directly
     EXPECT_EQ(rows(appdata.store_file(), "SELECT key FROM settings").size(), 11u);
     for (const char* table : {"bookmarks", "comments", "bookshelf", "ocr_cache"}) {
-        EXPECT_TRUE(rows(appdata.store_file(), std::string("SELECT * FROM ") + table).empty()) << table;
+        EXPECT_TRUE(rows(appdata.store_file(), std::string("SELECT * FROM ") + table).empty())
+            << table;
     }
 }
 
@@ -140,7 +142,8 @@ TEST(Store, EmptyValueReadsNullAndMissingKeysReadTheirFallbacks) {
              "UPDATE settings SET value = NULL WHERE key = 'lang';"
              "DELETE FROM settings WHERE key IN ('music_enabled', 'confirm_exit_enabled')");
     AppManager store;  // re-inserts the deleted keys with first-run values
-    exec_sql(appdata.store_file(), "DELETE FROM settings WHERE key IN ('music_enabled', 'confirm_exit_enabled')");
+    exec_sql(appdata.store_file(),
+             "DELETE FROM settings WHERE key IN ('music_enabled', 'confirm_exit_enabled')");
     const Json s = store.get_settings();
     EXPECT_TRUE(s["theme_mode"].is_null());
     EXPECT_TRUE(s["lang"].is_null());
@@ -158,7 +161,7 @@ TEST(Store, SaveWithoutRateOrVoiceHandsTheEngineItsOwnDefaults) {
         store.save_app_settings({{"theme_mode", "Light"}});
         EXPECT_EQ(speech::default_rate(), std::nullopt);
         EXPECT_EQ(speech::default_voice(), std::nullopt);
-    }  // closing commits; the detached commit may not have run yet
+    }                  // closing commits; the detached commit may not have run yet
     AppManager again;  // construction pushes the stored values again
     EXPECT_EQ(speech::default_rate(), 150);
     EXPECT_EQ(speech::default_voice(), "gmw/en");
@@ -188,8 +191,9 @@ TEST(Store, BookmarksAreKeyedByTheirTextAndRemovedOneAtATime) {
 TEST(Store, BookmarkWrittenByAnEarlierRunIsRemovedByItsText) {
     TempAppData appdata;
     { AppManager create; }
-    exec_sql(appdata.store_file(),
-             R"(INSERT INTO bookmarks VALUES ('doc', '{"name": "\u0928\u092e", "page": 2, "position": 0.5}'))");
+    exec_sql(
+        appdata.store_file(),
+        R"(INSERT INTO bookmarks VALUES ('doc', '{"name": "\u0928\u092e", "page": 2, "position": 0.5}'))");
     AppManager store;
     store.remove_bookmark("doc", "नम");
     EXPECT_TRUE(store.get_bookmarks("doc").empty());
@@ -226,7 +230,8 @@ TEST(Store, LibraryRowsAreKeyedByTheFileContent) {
     auto shelf = store.get_bookshelf();
     ASSERT_EQ(shelf.size(), 1u);
     EXPECT_EQ(to_json_text(shelf[0]), R"({"Sessions_id": ")" + fs_256(a.string()) +
-                                          R"(", "name": "copy of a.txt", "path": ")" + copy.string() + "\"}");
+                                          R"(", "name": "copy of a.txt", "path": ")" +
+                                          copy.string() + "\"}");
     EXPECT_TRUE(log.contains("get_bookshelf: fetched 1 rows"));
     EXPECT_TRUE(store.is_in_bookshelf(fs_256(a.string())));
 
@@ -288,7 +293,8 @@ TEST(Store, TwoInstancesSeeEachOthersCommittedWrites) {
         b.add_bookmark("doc", record("b", i));
     }
     EXPECT_TRUE(eventually([&] { return a.get_bookmarks("doc").size() == 40u; }));
-    for (const auto& line : log.lines()) EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
 }
 
 TEST(Store, LibraryMigrationDropsOnlyATableMissingAColumn) {
@@ -296,15 +302,23 @@ TEST(Store, LibraryMigrationDropsOnlyATableMissingAColumn) {
         const char* create;
         size_t rows_after;
     };
-    for (const Case& c : {Case{"CREATE TABLE bookshelf (Sessions_id TEXT PRIMARY KEY, path TEXT)", 0},
-                          Case{"CREATE TABLE bookshelf (Sessions_id TEXT PRIMARY KEY, path TEXT, name TEXT, extra TEXT)", 1}}) {
+    for (const Case& c :
+         {Case{"CREATE TABLE bookshelf (Sessions_id TEXT PRIMARY KEY, path TEXT)", 0},
+          Case{"CREATE TABLE bookshelf (Sessions_id TEXT PRIMARY KEY, path TEXT, name TEXT, extra "
+               "TEXT)",
+               1}}) {
         TempAppData appdata;
         fs::create_directories(appdata.store_file().parent_path());
         exec_sql(appdata.store_file(), c.create);
-        exec_sql(appdata.store_file(), "INSERT INTO bookshelf (Sessions_id, path) VALUES ('x', '/p')");
+        exec_sql(appdata.store_file(),
+                 "INSERT INTO bookshelf (Sessions_id, path) VALUES ('x', '/p')");
         { AppManager store; }
-        EXPECT_EQ(rows(appdata.store_file(), "SELECT * FROM bookshelf").size(), c.rows_after) << c.create;
-        EXPECT_EQ(rows(appdata.store_file(), "SELECT name FROM pragma_table_info('bookshelf') WHERE name = 'name'").size(), 1u);
+        EXPECT_EQ(rows(appdata.store_file(), "SELECT * FROM bookshelf").size(), c.rows_after)
+            << c.create;
+        EXPECT_EQ(rows(appdata.store_file(),
+                       "SELECT name FROM pragma_table_info('bookshelf') WHERE name = 'name'")
+                      .size(),
+                  1u);
     }
 }
 
@@ -324,7 +338,8 @@ TEST(Store, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
         EXPECT_TRUE(store.get_bookmarks("d").empty());
         EXPECT_TRUE(store.get_bookshelf().empty());
         store.add_bookmark("d", record("x", 1));
-        for (const char* line : {"Failed to save settings.", "Failed to get bookmarks.", "Failed to add bookmark."}) {
+        for (const char* line :
+             {"Failed to save settings.", "Failed to get bookmarks.", "Failed to add bookmark."}) {
             EXPECT_TRUE(log.contains(line)) << line;
         }
     }
@@ -333,7 +348,8 @@ TEST(Store, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
 }
 
 TEST(Store, AReadOnlyStoreKeepsItsRowsAndReportsWrites) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files";
     TempAppData appdata;
     { AppManager create; }
     chmod(appdata.store_file().c_str(), 0444);

@@ -30,7 +30,7 @@ TEST(Startup, FirstArgumentChoosesTheFirstWindow) {
         {{"scan.png"}, W::reader},
         {{"book.pdf", "film.mkv"}, W::reader},  // a second argument is ignored
         {{"README"}, W::reader},
-        {{"song.mp3.txt"}, W::reader},  // only the end of the path counts
+        {{"song.mp3.txt"}, W::reader},     // only the end of the path counts
         {{"no such file.mkv"}, W::video},  // the file need not exist
     };
     for (const auto& c : cases) {

@@ -13,7 +13,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { set_log_sink({}); }
+LogCapture::~LogCapture() {
+    set_log_sink({});
+}
 
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard<std::mutex> lock(mutex_);

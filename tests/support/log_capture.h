@@ -7,14 +7,14 @@ namespace lumora::test {
 
 // Collects the console log lines written while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     std::vector<std::string> lines() const;
     bool contains(const std::string& line) const;
     void clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
 };

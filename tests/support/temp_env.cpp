@@ -7,7 +7,8 @@ namespace lumora::test {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lumora_test_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
 
@@ -17,7 +18,8 @@ TempDir::~TempDir() {
 }
 
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    if (const char* old = std::getenv(name_.c_str()))
+        old_ = old;
     if (value) {
         setenv(name_.c_str(), value->c_str(), 1);
     } else {
@@ -43,7 +45,8 @@ std::optional<std::filesystem::path> corpus_dir() {
         return std::nullopt;
     }
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return std::nullopt;
+    if (!std::filesystem::is_directory(dir, ec))
+        return std::nullopt;
     return std::filesystem::weakly_canonical(dir);
 }
 

@@ -29,9 +29,13 @@ void print_help(std::FILE* out) {
 }
 }  // namespace
 
-CommandRegistrar::CommandRegistrar(Command command) { registry().push_back(std::move(command)); }
+CommandRegistrar::CommandRegistrar(Command command) {
+    registry().push_back(std::move(command));
+}
 
-const std::vector<Command>& commands() { return registry(); }
+const std::vector<Command>& commands() {
+    return registry();
+}
 
 int usage_error(const Command& command) {
     std::fprintf(stderr, "usage: lumora-cli %s %s\n", command.name.c_str(), command.usage.c_str());
@@ -55,8 +59,10 @@ int main(int argc, char** argv) {
     }
     const std::string name = argv[1];
     for (const auto& c : commands()) {
-        if (c.name == name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+        if (c.name == name)
+            return c.run(std::vector<std::string>(argv + 2, argv + argc));
     }
-    std::fprintf(stderr, "lumora-cli: unknown command '%s' (see lumora-cli --help)\n", name.c_str());
+    std::fprintf(stderr, "lumora-cli: unknown command '%s' (see lumora-cli --help)\n",
+                 name.c_str());
     return 2;
 }

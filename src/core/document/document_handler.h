@@ -110,8 +110,7 @@ class DocumentHandler {
     // drawn (core/ocr/page_image.h), sent as JPEG.
 
     using OcrCallback = std::function<void(int page_num, const std::string& text)>;
-    using ScanProgress =
-        std::function<void(int current, int total, const std::string& message)>;
+    using ScanProgress = std::function<void(int current, int total, const std::string& message)>;
 
     // OCR of one page on a new detached thread: the page's cache entries are
     // removed, the page sent (no cancel), the result cached, its line count

@@ -33,11 +33,16 @@ struct Setting {
 
 const std::vector<Setting>& first_run_values() {
     static const std::vector<Setting> v = {
-        {"default_translate_lang", "English"}, {"theme_mode", "System Default"},
-        {"default_voice_id", nullptr},         {"default_rate", 200},
-        {"lang", "English (en)"},              {"paragraphs", 5},
-        {"news_lang", "English"},              {"speaker_enabled", true},
-        {"music_enabled", true},               {"confirm_exit_enabled", false},
+        {"default_translate_lang", "English"},
+        {"theme_mode", "System Default"},
+        {"default_voice_id", nullptr},
+        {"default_rate", 200},
+        {"lang", "English (en)"},
+        {"paragraphs", 5},
+        {"news_lang", "English"},
+        {"speaker_enabled", true},
+        {"music_enabled", true},
+        {"confirm_exit_enabled", false},
     };
     return v;
 }
@@ -47,8 +52,10 @@ const std::vector<Setting>& fallback_values() {
     static const std::vector<Setting> v = [] {
         auto f = first_run_values();
         for (auto& s : f) {
-            if (std::string(s.key) == "music_enabled") s.value = false;
-            if (std::string(s.key) == "confirm_exit_enabled") s.value = true;
+            if (std::string(s.key) == "music_enabled")
+                s.value = false;
+            if (std::string(s.key) == "confirm_exit_enabled")
+                s.value = true;
         }
         return f;
     }();
@@ -65,7 +72,7 @@ const std::vector<Setting>& reset_values() {
 }
 
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const std::string& sql) : db_(db) {
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
             throw DbError(sqlite3_errmsg(db));
@@ -82,8 +89,10 @@ public:
     // Returns true while a row is available.
     bool step() {
         const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
         throw DbError(sqlite3_errmsg(db_));
     }
     // A column as text; SQL null reads as "".
@@ -96,7 +105,7 @@ public:
         }
     }
 
-private:
+  private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
@@ -115,11 +124,13 @@ void exec(sqlite3* db, const std::string& sql) {
 // instance's pending commit waits for it without holding a read lock that
 // would block that commit.
 void begin_if_needed(sqlite3* db) {
-    if (sqlite3_get_autocommit(db)) exec(db, "BEGIN IMMEDIATE");
+    if (sqlite3_get_autocommit(db))
+        exec(db, "BEGIN IMMEDIATE");
 }
 
 void commit(sqlite3* db) {
-    if (!sqlite3_get_autocommit(db)) exec(db, "COMMIT");
+    if (!sqlite3_get_autocommit(db))
+        exec(db, "COMMIT");
 }
 
 void write(sqlite3* db, const std::string& sql, const std::vector<std::string>& params) {
@@ -129,31 +140,37 @@ void write(sqlite3* db, const std::string& sql, const std::vector<std::string>& 
 
 // An SQL null or empty value reads as null; other text must be JSON.
 Json decode_value(const std::string& text) {
-    if (text.empty()) return nullptr;
+    if (text.empty())
+        return nullptr;
     auto parsed = parse_json_text(text);
-    if (!parsed) throw DbError("stored value is not JSON");
+    if (!parsed)
+        throw DbError("stored value is not JSON");
     return *parsed;
 }
 
 Json read_settings(sqlite3* db) {
     Json settings = Json::object();
     Statement st(db, "SELECT key, value FROM settings");
-    while (st.step()) settings[st.text(0)] = decode_value(st.text(1));
+    while (st.step())
+        settings[st.text(0)] = decode_value(st.text(1));
     for (const auto& s : fallback_values()) {
-        if (!settings.contains(s.key)) settings[s.key] = s.value;
+        if (!settings.contains(s.key))
+            settings[s.key] = s.value;
     }
     return settings;
 }
 
 std::optional<std::string> voice_of(const Json& settings) {
     auto it = settings.find("default_voice_id");
-    if (it == settings.end() || !it->is_string()) return std::nullopt;
+    if (it == settings.end() || !it->is_string())
+        return std::nullopt;
     return it->get<std::string>();
 }
 
 std::optional<int> rate_of(const Json& settings) {
     auto it = settings.find("default_rate");
-    if (it == settings.end() || !it->is_number()) return std::nullopt;
+    if (it == settings.end() || !it->is_number())
+        return std::nullopt;
     return static_cast<int>(it->get<double>() + (it->get<double>() < 0 ? -0.5 : 0.5));
 }
 
@@ -184,9 +201,11 @@ std::string get_store_path() {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
-        const auto kind = ec == std::errc::permission_denied ? StoreLocationError::Kind::permission_denied
-                                                             : StoreLocationError::Kind::other;
-        throw StoreLocationError(kind, folder.string() + ": " + (ec ? ec.message() : "not a folder"));
+        const auto kind = ec == std::errc::permission_denied
+                              ? StoreLocationError::Kind::permission_denied
+                              : StoreLocationError::Kind::other;
+        throw StoreLocationError(kind,
+                                 folder.string() + ": " + (ec ? ec.message() : "not a folder"));
     }
     return (folder / "lumora_store.db").string();
 }
@@ -227,13 +246,15 @@ AppManager::AppManager() : db_(std::make_shared<Connection>()) {
     conn = db_->db;
     log_line("Connected to database successfully");
 
-    if (!prepare_tables()) log_line("Failed to initialize database.");
+    if (!prepare_tables())
+        log_line("Failed to initialize database.");
     load_settings();
 }
 
 AppManager::~AppManager() {
     std::lock_guard<std::mutex> guard(db_->lock);
-    if (!db_->db) return;
+    if (!db_->db)
+        return;
     try {
         commit(db_->db);
     } catch (const DbError&) {
@@ -265,7 +286,8 @@ bool AppManager::prepare_tables() {
             has_path |= col == "path";
             has_name |= col == "name";
         }
-        if (!(has_id && has_path && has_name)) exec(db, "DROP TABLE IF EXISTS bookshelf");
+        if (!(has_id && has_path && has_name))
+            exec(db, "DROP TABLE IF EXISTS bookshelf");
         exec(db,
              "CREATE TABLE IF NOT EXISTS bookshelf (Sessions_id TEXT PRIMARY KEY, path TEXT, "
              "name TEXT)");
@@ -274,9 +296,11 @@ bool AppManager::prepare_tables() {
 
         std::vector<std::string> present;
         Statement keys(db, "SELECT key FROM settings");
-        while (keys.step()) present.push_back(keys.text(0));
+        while (keys.step())
+            present.push_back(keys.text(0));
         for (const auto& s : first_run_values()) {
-            if (std::find(present.begin(), present.end(), s.key) != present.end()) continue;
+            if (std::find(present.begin(), present.end(), s.key) != present.end())
+                continue;
             write(db, "INSERT OR IGNORE INTO settings (key, value) VALUES (?, ?)",
                   {s.key, to_json_text(s.value)});
         }
@@ -306,7 +330,8 @@ Json AppManager::get_settings() {
     } catch (const DbError&) {
         log_line("Failed to get settings.");
         Json fallback = Json::object();
-        for (const auto& s : fallback_values()) fallback[s.key] = s.value;
+        for (const auto& s : fallback_values())
+            fallback[s.key] = s.value;
         return fallback;
     }
 }
@@ -332,7 +357,8 @@ Json AppManager::get_ocr_cache(const std::string& sessions_id) {
     try {
         Statement st(db_->db, "SELECT value FROM ocr_cache WHERE key = ?");
         st.bind({sessions_id});
-        if (!st.step()) return Json::object();
+        if (!st.step())
+            return Json::object();
         Json cache = decode_value(st.text(0));
         return cache.is_null() ? Json::object() : cache;
     } catch (const DbError&) {
@@ -356,7 +382,8 @@ void AppManager::set_ocr_cache(const std::string& sessions_id, const Json& cache
 void AppManager::save_store() {
     std::thread([db = db_] {
         std::lock_guard<std::mutex> guard(db->lock);
-        if (!db->db) return;  // the owner closed the connection, committing as it went
+        if (!db->db)
+            return;  // the owner closed the connection, committing as it went
         try {
             commit(db->db);
             log_line("Database changes saved successfully");
@@ -377,7 +404,8 @@ void AppManager::clear_cache_data() {
     save_store();
     std::error_code ec;
     const fs::path tmp = fs::temp_directory_path(ec);
-    if (ec) return;
+    if (ec)
+        return;
     for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.starts_with("lumora_ocr_temp") && name.ends_with(".png")) {
@@ -413,7 +441,8 @@ std::vector<Json> AppManager::get_records(const char* table, const char* column,
     Statement st(db_->db, std::string("SELECT ") + column + " FROM " + table +
                               " WHERE Sessions_id = ? ORDER BY " + column);
     st.bind({id});
-    while (st.step()) records.push_back(decode_value(st.text(0)));
+    while (st.step())
+        records.push_back(decode_value(st.text(0)));
     return records;
 }
 
@@ -427,7 +456,8 @@ bool AppManager::remove_record(const char* table, const char* column, const std:
                                const char* member, const std::string& match) {
     for (const auto& record : get_records(table, column, id)) {
         auto it = record.find(member);
-        if (it == record.end() || !it->is_string() || it->get<std::string>() != match) continue;
+        if (it == record.end() || !it->is_string() || it->get<std::string>() != match)
+            continue;
         std::lock_guard<std::mutex> guard(db_->lock);
         write(db_->db,
               std::string("DELETE FROM ") + table + " WHERE Sessions_id = ? AND " + column + " = ?",
@@ -458,7 +488,8 @@ void AppManager::add_bookmark(const std::string& sessions_id, const Json& bookma
 
 void AppManager::remove_bookmark(const std::string& sessions_id, const std::string& bookmark_name) {
     try {
-        if (!remove_record("bookmarks", "bookmark_data", sessions_id, "name", bookmark_name)) return;
+        if (!remove_record("bookmarks", "bookmark_data", sessions_id, "name", bookmark_name))
+            return;
     } catch (const DbError&) {
         log_line("Failed to remove bookmark.");
         return;
@@ -487,7 +518,8 @@ void AppManager::add_comment(const std::string& sessions_id, const Json& comment
 
 void AppManager::remove_comment(const std::string& sessions_id, const std::string& comment_text) {
     try {
-        if (!remove_record("comments", "comment_data", sessions_id, "comment", comment_text)) return;
+        if (!remove_record("comments", "comment_data", sessions_id, "comment", comment_text))
+            return;
     } catch (const DbError&) {
         log_line("Failed to remove comment.");
         return;
@@ -530,7 +562,8 @@ void AppManager::add_to_bookshelf(const std::string& file_path) {
     log_line("add_to_bookshelf: Sessions_id=" + id + ", file_path=" + file_path);
     try {
         std::lock_guard<std::mutex> guard(db_->lock);
-        write(db_->db, "INSERT OR REPLACE INTO bookshelf (Sessions_id, path, name) VALUES (?, ?, ?)",
+        write(db_->db,
+              "INSERT OR REPLACE INTO bookshelf (Sessions_id, path, name) VALUES (?, ?, ?)",
               {id, file_path, fs::path(file_path).filename().string()});
     } catch (const DbError& e) {
         log_line(std::string("Failed to add to Library: ") + e.what());

@@ -29,7 +29,7 @@ struct StoreLocationError : std::runtime_error {
 // Construction ends the process with exit status 1 when the store cannot be
 // prepared (no folder, no permission, no connection).
 class AppManager {
-public:
+  public:
     AppManager();
     ~AppManager();
     AppManager(const AppManager&) = delete;
@@ -71,7 +71,7 @@ public:
 
     struct Connection;
 
-private:
+  private:
     std::shared_ptr<Connection> db_;
     bool prepare_tables();
     void load_settings();

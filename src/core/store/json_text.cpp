@@ -17,13 +17,27 @@ void write_string(std::string& out, const std::string& s) {
     out += '"';
     for (const char32_t cp : to_u32(s)) {
         switch (cp) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 if (cp < 0x20) {
                     append_u_escape(out, cp);
@@ -47,7 +61,8 @@ void write_value(std::string& out, const Json& v) {
             out += '{';
             bool first = true;
             for (const auto& [key, member] : v.items()) {
-                if (!first) out += ", ";
+                if (!first)
+                    out += ", ";
                 first = false;
                 write_string(out, key);
                 out += ": ";
@@ -60,7 +75,8 @@ void write_value(std::string& out, const Json& v) {
             out += '[';
             bool first = true;
             for (const auto& item : v) {
-                if (!first) out += ", ";
+                if (!first)
+                    out += ", ";
                 first = false;
                 write_value(out, item);
             }
@@ -106,14 +122,29 @@ std::string compact_json_strings(const std::vector<std::string>& items) {
             out.append(s, plain, i - plain);
             plain = i + 1;
             switch (b) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                default: append_u_escape(out, b);
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case '\b':
+                    out += "\\b";
+                    break;
+                case '\f':
+                    out += "\\f";
+                    break;
+                default:
+                    append_u_escape(out, b);
             }
         }
         out.append(s, plain, std::string::npos);
@@ -131,7 +162,8 @@ std::string to_json_text(const Json& value) {
 
 std::optional<Json> parse_json_text(const std::string& text) {
     Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) return std::nullopt;
+    if (parsed.is_discarded())
+        return std::nullopt;
     return parsed;
 }
 

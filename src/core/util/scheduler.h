@@ -7,7 +7,7 @@ namespace lumora {
 // results here. The ui implements it over wx (CallAfter, CallLater); tests
 // implement it with a manual clock.
 class Scheduler {
-public:
+  public:
     virtual ~Scheduler() = default;
     // Runs fn on the GUI thread, soon. Callable from any thread.
     virtual void post(std::function<void()> fn) = 0;

@@ -13,43 +13,50 @@ void append_u_escape(std::string& out, unsigned unit) {
     out += buf;
 }
 
+// The two-character escapes JSON has: quote, backslash and five controls.
+const char* short_escape(char32_t c) {
+    switch (c) {
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        case '\b':
+            return "\\b";
+        case '\f':
+            return "\\f";
+        default:
+            return nullptr;
+    }
+}
+
+bool append_short_escape(std::string& out, char32_t c) {
+    const char* e = short_escape(c);
+    if (e)
+        out += e;
+    return e != nullptr;
+}
+
 void write_string(std::string& out, const std::string& s) {
     out += '"';
     for (const char32_t cp : to_u32(s)) {
-        switch (cp) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (cp < 0x20) {
-                    append_u_escape(out, cp);
-                } else if (cp < 0x80) {
-                    out += static_cast<char>(cp);
-                } else if (cp < 0x10000) {
-                    append_u_escape(out, cp);
-                } else {
-                    const char32_t v = cp - 0x10000;
-                    append_u_escape(out, 0xD800 + (v >> 10));
-                    append_u_escape(out, 0xDC00 + (v & 0x3FF));
-                }
+        if (append_short_escape(out, cp)) {
+            continue;
+        } else if (cp < 0x20) {
+            append_u_escape(out, cp);
+        } else if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x10000) {
+            append_u_escape(out, cp);
+        } else {
+            const char32_t v = cp - 0x10000;
+            append_u_escape(out, 0xD800 + (v >> 10));
+            append_u_escape(out, 0xDC00 + (v & 0x3FF));
         }
     }
     out += '"';
@@ -121,31 +128,8 @@ std::string compact_json_strings(const std::vector<std::string>& items) {
                 continue;
             out.append(s, plain, i - plain);
             plain = i + 1;
-            switch (b) {
-                case '"':
-                    out += "\\\"";
-                    break;
-                case '\\':
-                    out += "\\\\";
-                    break;
-                case '\n':
-                    out += "\\n";
-                    break;
-                case '\r':
-                    out += "\\r";
-                    break;
-                case '\t':
-                    out += "\\t";
-                    break;
-                case '\b':
-                    out += "\\b";
-                    break;
-                case '\f':
-                    out += "\\f";
-                    break;
-                default:
-                    append_u_escape(out, b);
-            }
+            if (!append_short_escape(out, b))
+                append_u_escape(out, b);
         }
         out.append(s, plain, std::string::npos);
         out += '"';

@@ -21,7 +21,8 @@ struct CommandRegistrar {
 
 const std::vector<Command>& commands();
 
-// Prints "usage: lumora-cli NAME USAGE" on standard error; returns 2.
-int usage_error(const Command& command);
+// Prints "usage: lumora-cli NAME USAGE" for the named command on standard
+// error; returns 2 (the exit status of a usage error).
+int usage_error(const std::string& name);
 
 }  // namespace lumora::cli

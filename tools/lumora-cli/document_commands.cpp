@@ -71,14 +71,6 @@ Json pages_json(DocumentHandler& d, bool first_only) {
 
 namespace {
 
-int usage(const char* name) {
-    for (const auto& c : commands()) {
-        if (c.name == name)
-            return usage_error(c);
-    }
-    return 2;
-}
-
 // Runs `body` over the opened document of args[0]; exit status 1 when it
 // does not open.
 template <typename Body>
@@ -98,7 +90,7 @@ const CommandRegistrar pages_command({
     [](const std::vector<std::string>& args) {
         const bool first = !args.empty() && args[0] == "--first";
         if (args.size() != (first ? 2u : 1u))
-            return usage("pages");
+            return usage_error("pages");
         return with_document(args.back(),
                              [first](DocumentHandler& d) { return pages_json(d, first); });
     },
@@ -110,7 +102,7 @@ const CommandRegistrar search_command({
     "[[page, line, snippet, position, length], ...] of the query",
     [](const std::vector<std::string>& args) {
         if (args.size() != 2)
-            return usage("search");
+            return usage_error("search");
         return with_document(args[0], [&](DocumentHandler& d) {
             Json out = Json::array();
             for (const auto& r : d.search(args[1])) {
@@ -127,7 +119,7 @@ const CommandRegistrar links_command({
     "the links of the document",
     [](const std::vector<std::string>& args) {
         if (args.size() != 1)
-            return usage("links");
+            return usage_error("links");
         return with_document(args[0], [](DocumentHandler& d) { return Json(d.extract_links()); });
     },
 });
@@ -138,7 +130,7 @@ const CommandRegistrar numbers_command({
     "the numbers of the document",
     [](const std::vector<std::string>& args) {
         if (args.size() != 1)
-            return usage("numbers");
+            return usage_error("numbers");
         return with_document(args[0], [](DocumentHandler& d) { return Json(d.extract_numbers()); });
     },
 });
@@ -149,7 +141,7 @@ const CommandRegistrar lines_command({
     "the document's non-blank lines, trimmed",
     [](const std::vector<std::string>& args) {
         if (args.size() != 1)
-            return usage("lines");
+            return usage_error("lines");
         return with_document(args[0], [](DocumentHandler& d) { return d.get_full_text_lines(); });
     },
 });
@@ -160,7 +152,7 @@ const CommandRegistrar garbled_command({
     "reads text on standard input; prints true when it would be sent to OCR",
     [](const std::vector<std::string>& args) {
         if (!args.empty())
-            return usage("garbled");
+            return usage_error("garbled");
         const std::string text((std::istreambuf_iterator<char>(std::cin)),
                                std::istreambuf_iterator<char>());
         std::printf("%s\n", is_text_garbled(text) ? "true" : "false");
@@ -174,7 +166,7 @@ const CommandRegistrar read_command({
     "the page list of one format reader (docx pptx ppt txt html epub xlsx excel csv)",
     [](const std::vector<std::string>& args) {
         if (args.size() != 2)
-            return usage("read");
+            return usage_error("read");
         const PageReader read = reader_by_name(args[0]);
         if (!read) {
             std::fprintf(stderr, "lumora-cli read: unknown format '%s'\n", args[0].c_str());

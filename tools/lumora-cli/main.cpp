@@ -37,8 +37,11 @@ const std::vector<Command>& commands() {
     return registry();
 }
 
-int usage_error(const Command& command) {
-    std::fprintf(stderr, "usage: lumora-cli %s %s\n", command.name.c_str(), command.usage.c_str());
+int usage_error(const std::string& name) {
+    for (const auto& c : registry()) {
+        if (c.name == name)
+            std::fprintf(stderr, "usage: lumora-cli %s %s\n", c.name.c_str(), c.usage.c_str());
+    }
     return 2;
 }
 

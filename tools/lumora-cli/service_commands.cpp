@@ -16,14 +16,6 @@
 namespace lumora::cli {
 namespace {
 
-int usage(const char* name) {
-    for (const auto& c : commands()) {
-        if (c.name == name)
-            return usage_error(c);
-    }
-    return 2;
-}
-
 void print_text(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
@@ -67,7 +59,7 @@ const CommandRegistrar ocr_command({
     "the text the OCR service recognises in a picture",
     [](const std::vector<std::string>& args) {
         if (args.size() != 1)
-            return usage("ocr");
+            return usage_error("ocr");
         std::ifstream in(args[0], std::ios::binary);
         std::string bytes;
         if (std::filesystem::is_regular_file(args[0]) && in) {
@@ -88,11 +80,11 @@ const CommandRegistrar scan_command({
     "OCR of the document's pages (default: all), progress on stderr, then the pages",
     [](const std::vector<std::string>& args) {
         if (args.empty() || args.size() > 2)
-            return usage("scan");
+            return usage_error("scan");
         std::string type = "full";
         std::optional<std::pair<int, int>> range;
         if (args.size() == 2 && !parse_scan_range(args[1], type, range))
-            return usage("scan");
+            return usage_error("scan");
         AppManager store;
         auto document = open_document(args[0], store);
         if (!document)
@@ -116,7 +108,7 @@ const CommandRegistrar define_command({
     "the dictionary's answer for a word, as JSON",
     [](const std::vector<std::string>& args) {
         if (args.size() != 1)
-            return usage("define");
+            return usage_error("define");
         const Json result = get_dictionary_definition(args[0]);
         print_json(result);
         return result.is_object() && result.size() == 1 && result.contains("error") ? 1 : 0;
@@ -129,7 +121,7 @@ const CommandRegistrar translate_command({
     "the text translated into the language (a code such as hi)",
     [](const std::vector<std::string>& args) {
         if (args.size() != 2)
-            return usage("translate");
+            return usage_error("translate");
         const Json result = translate_text(args[1], args[0]);
         if (result.contains("translated")) {
             print_text(result["translated"].get<std::string>());
@@ -146,7 +138,7 @@ const CommandRegistrar ask_command({
     "the document question service's answer about the whole document",
     [](const std::vector<std::string>& args) {
         if (args.size() != 2)
-            return usage("ask");
+            return usage_error("ask");
         std::string text;
         try {
             text = prepare_doc_text(read_document_for_questions(args[0]));

@@ -29,14 +29,6 @@ bool wait_while(Cond cond, std::chrono::steady_clock::duration limit) {
     return true;
 }
 
-int usage_of(const std::string& name) {
-    for (const auto& command : commands()) {
-        if (command.name == name)
-            return usage_error(command);
-    }
-    return 2;
-}
-
 const CommandRegistrar voices_command({
     "voices",
     "",
@@ -57,7 +49,7 @@ const CommandRegistrar say_command({
     "speak TEXT with the stored default voice and rate, then return",
     [](const std::vector<std::string>& args) {
         if (args.size() != 1)
-            return usage_of("say");
+            return usage_error("say");
         AppManager store;  // loading the settings sets the default voice and rate
         speech::start_reading_session();
         speech::speak(args[0]);
@@ -81,7 +73,7 @@ const CommandRegistrar announce_command({
     "announce TEXT through the screen reader (gated by speaker_enabled)",
     [](const std::vector<std::string>& args) {
         if (args.size() != 1)
-            return usage_of("announce");
+            return usage_error("announce");
         set_app_manager(std::make_shared<AppManager>());
         sr_speak(args[0]);
         return 0;
@@ -94,7 +86,7 @@ const CommandRegistrar play_command({
     "play an MP3 or WAV file to its end",
     [](const std::vector<std::string>& args) {
         if (args.size() != 1)
-            return usage_of("play");
+            return usage_error("play");
         auto player = create_audio_player();
         if (!player)
             return 1;

@@ -252,14 +252,8 @@ std::vector<std::string> read_pages(const std::string& file_path) {
 }  // namespace
 
 std::vector<std::string> read_docx_pages(const std::string& file_path) {
-    try {
-        auto pages = read_pages(file_path);
-        if (pages.empty())
-            return single_page("No text found in the document.");
-        return pages;
-    } catch (const std::exception&) {
-        return single_page("Error reading DOCX file.");
-    }
+    return pages_or_message([&] { return read_pages(file_path); }, "No text found in the document.",
+                            "Error reading DOCX file.");
 }
 
 }  // namespace lumora

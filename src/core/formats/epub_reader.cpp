@@ -45,14 +45,8 @@ std::vector<std::string> read_pages(const std::string& file_path) {
 }  // namespace
 
 std::vector<std::string> read_epub_pages(const std::string& file_path) {
-    try {
-        auto pages = read_pages(file_path);
-        if (pages.empty())
-            return single_page("No text found in the document.");
-        return pages;
-    } catch (const std::exception&) {
-        return single_page("Error reading EPUB file. Please Check your internet connection.");
-    }
+    return pages_or_message([&] { return read_pages(file_path); }, "No text found in the document.",
+                            "Error reading EPUB file. Please Check your internet connection.");
 }
 
 }  // namespace lumora

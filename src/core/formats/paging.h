@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,20 @@ std::string normalize_newlines(std::string_view text);
 // A page list of exactly one text (the readers' fixed messages).
 inline std::vector<std::string> single_page(const char* text) {
     return {text};
+}
+
+// Runs a reader's page extraction: its pages, or the one-page `no_text`
+// message when it found none, or the one-page `error` message when it threw.
+template <typename Read>
+std::vector<std::string> pages_or_message(Read read, const char* no_text, const char* error) {
+    try {
+        auto pages = read();
+        if (pages.empty())
+            return single_page(no_text);
+        return pages;
+    } catch (const std::exception&) {
+        return single_page(error);
+    }
 }
 
 // The lower-cased part of the name from its last dot ("" when none).

@@ -68,14 +68,9 @@ std::vector<std::string> read_pages(const std::string& file_path) {
 }  // namespace
 
 std::vector<std::string> read_pptx_pages(const std::string& file_path) {
-    try {
-        auto pages = read_pages(file_path);
-        if (pages.empty())
-            return single_page("No text found in the presentation.");
-        return pages;
-    } catch (const std::exception&) {
-        return single_page("Error reading PPTX file. Please Check your internet connection.");
-    }
+    return pages_or_message([&] { return read_pages(file_path); },
+                            "No text found in the presentation.",
+                            "Error reading PPTX file. Please Check your internet connection.");
 }
 
 }  // namespace lumora

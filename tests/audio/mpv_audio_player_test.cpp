@@ -61,16 +61,25 @@ void sleep_s(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+// A real mpv player, or null with the reason the test skips.
+std::unique_ptr<AudioPlayer> make_player(std::string& why_not) {
+    try {
+        if (auto player = platform::create_mpv_audio_player())
+            return player;
+        why_not = "libmpv is not installed";
+    } catch (const std::exception& e) {
+        why_not = std::string("libmpv cannot be set up: ") + e.what();
+    }
+    return nullptr;
+}
+
 class MpvPlayer : public testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
-        try {
-            player = platform::create_mpv_audio_player();
-        } catch (const std::exception& e) {
-            GTEST_SKIP() << "libmpv cannot be set up: " << e.what();
-        }
+        std::string why_not;
+        player = make_player(why_not);
         if (!player)
-            GTEST_SKIP() << "libmpv is not installed";
+            GTEST_SKIP() << why_not;
     }
 
     test::TempDir dir;
@@ -150,26 +159,18 @@ INSTANTIATE_TEST_SUITE_P(Formats, MpvPlayer, testing::Values("wav", "mp3"));
 // of every program; it is opened by the first player instead.
 TEST(MpvPlayerLibrary, OpenedByTheFirstPlayerOnly) {
     EXPECT_FALSE(mpv_loaded_at_start);
-    std::unique_ptr<AudioPlayer> player;
-    try {
-        player = platform::create_mpv_audio_player();
-    } catch (const std::exception& e) {
-        GTEST_SKIP() << "libmpv cannot be set up: " << e.what();
-    }
+    std::string why_not;
+    const std::unique_ptr<AudioPlayer> player = make_player(why_not);
     if (!player)
-        GTEST_SKIP() << "libmpv is not installed";
+        GTEST_SKIP() << why_not;
     EXPECT_NE(dlopen("libmpv.so.2", RTLD_LAZY | RTLD_NOLOAD), nullptr);
 }
 
 TEST(MpvPlayerFiles, MissingOrUndecodableFilesDoNotLoad) {
-    std::unique_ptr<AudioPlayer> player;
-    try {
-        player = platform::create_mpv_audio_player();
-    } catch (const std::exception& e) {
-        GTEST_SKIP() << "libmpv cannot be set up: " << e.what();
-    }
+    std::string why_not;
+    const std::unique_ptr<AudioPlayer> player = make_player(why_not);
     if (!player)
-        GTEST_SKIP() << "libmpv is not installed";
+        GTEST_SKIP() << why_not;
     test::TempDir dir;
     const auto garbage = dir.path() / "notes.mp3";
     std::ofstream(garbage) << "this is not a sound";
